@@ -1,0 +1,26 @@
+// Locale-proof versions of the printf/scanf forms the program stores and
+// shows: "%lf" (profile numbers), "%4.6lf" (the constant's text) and "%x"
+// (the colour). Qt sets the C locale from the environment, so the standard
+// functions would write "0,500000" under a comma locale; these never do.
+#pragma once
+
+#include <string>
+
+// "%.*lf": fixed notation with `decimals` digits, at least `width` wide
+// (padded with blanks on the left). NaN and infinities are written as
+// "nan", "-nan", "inf" and "-inf", as the C library does.
+std::string FormatFixed(double value, int decimals = 6, int width = 0);
+
+// scanf("%lf"): leading blanks, an optional sign, then a decimal or
+// hexadecimal floating number, "inf" or "nan". Text after the number is
+// ignored. Returns false, leaving *out alone, when no number can be read.
+bool ScanDouble(const char* text, double* out);
+
+// printf("%x") of the value's 32 bits: lower-case digits, no prefix.
+std::string FormatHex(unsigned value);
+
+// scanf("%x"): leading blanks, an optional sign, an optional 0x or 0X, then
+// hexadecimal digits up to the first other character. The result is the
+// low 32 bits (a "-" negates them); a run too long for 64 bits reads as all
+// ones. Returns false, leaving *out alone, when no digit can be read.
+bool ScanHex(const char* text, unsigned* out);

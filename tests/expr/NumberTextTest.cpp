@@ -1,0 +1,150 @@
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "expr/ComplexParser.h"
+#include "expr/NumberText.h"
+
+namespace {
+
+// Switches the whole C locale (numeric part included) to a comma-decimal
+// locale for one test, as Qt does from the environment.
+class CommaLocale {
+public:
+    CommaLocale()
+    {
+        const char* old = std::setlocale(LC_ALL, nullptr);
+        m_Old = old ? old : "C";
+        m_Ok = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    }
+    ~CommaLocale() { std::setlocale(LC_ALL, m_Old.c_str()); }
+    bool Ok() const { return m_Ok; }
+
+private:
+    std::string m_Old;
+    bool m_Ok = false;
+};
+
+std::string CFormat(const char* format, double value)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof buf, format, value);
+    return buf;
+}
+
+TEST(NumberTextTest, FixedFormMatchesTheCLibraryInTheCLocale)
+{
+    ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    std::mt19937_64 rng(12345);
+    std::uniform_real_distribution<double> small(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    std::vector<double> values = {0.0, -0.0, 0.5, 2.0, -0.75, 0.0078125, 0.0234375, 1e-7, 5e-7,
+        123456789.123456789, 1e300, -1e308, std::numeric_limits<double>::denorm_min(),
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
+    for (int k = 0; k < 5000; ++k)
+        values.push_back(small(rng) * std::pow(10.0, exponent(rng)));
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(FormatFixed(v, 6, 0), CFormat("%lf", v));
+        EXPECT_EQ(FormatFixed(v, 6, 4), CFormat("%4.6lf", v));
+    }
+}
+
+TEST(NumberTextTest, TextFormsIgnoreACommaLocale)
+{
+    CommaLocale locale;
+    ASSERT_TRUE(locale.Ok()) << "de_DE.UTF-8 is missing: the setup installs locales-all";
+    // The C library itself now writes a comma: this is what the forms must not follow.
+    ASSERT_EQ(CFormat("%lf", 0.5), "0,500000");
+
+    CComplexParser parser;
+    EXPECT_EQ(parser.Format(CComplex(0.5, 0.3)), "0.500000 + 0.300000i");
+    const CComplex back = parser.Parse("0.500000 + 0.300000i");
+    EXPECT_EQ(back.re, 0.5);
+    EXPECT_EQ(back.im, 0.3);
+
+    EXPECT_EQ(FormatFixed(-0.75), "-0.750000");
+    double d = 0.0;
+    ASSERT_TRUE(ScanDouble("1.5abc", &d));
+    EXPECT_EQ(d, 1.5);
+    unsigned x = 0;
+    ASSERT_TRUE(ScanHex("1f0000", &x));
+    EXPECT_EQ(x, 0x1F0000u);
+}
+
+struct ScanDoubleRow {
+    const char* text;
+    bool ok;
+    double value;
+};
+
+TEST(NumberTextTest, ScanDoubleFollowsPercentLf)
+{
+    static const ScanDoubleRow rows[] = {
+        {"2.000000", true, 2.0},
+        {"-0.750000", true, -0.75},
+        {"  +3.25", true, 3.25},
+        {"1.5abc", true, 1.5},
+        {"1e3", true, 1000.0},
+        {"0x10", true, 16.0},
+        {".5", true, 0.5},
+        {"abc", false, 0.0},
+        {"", false, 0.0},
+        {"-", false, 0.0},
+        {"1,5", true, 1.0},
+    };
+    for (const ScanDoubleRow& row : rows) {
+        SCOPED_TRACE(row.text);
+        double value = 42.0;
+        EXPECT_EQ(ScanDouble(row.text, &value), row.ok);
+        EXPECT_EQ(value, row.ok ? row.value : 42.0);
+    }
+    double value = 42.0;
+    EXPECT_FALSE(ScanDouble(nullptr, &value));
+    EXPECT_EQ(value, 42.0);
+}
+
+struct ScanHexRow {
+    const char* text;
+    bool ok;
+    unsigned value;
+};
+
+TEST(NumberTextTest, ScanHexFollowsPercentX)
+{
+    static const ScanHexRow rows[] = {
+        {"ff", true, 255u},
+        {"0x00ff00", true, 65280u},
+        {"  0X1F0000", true, 0x1F0000u},
+        {"1f0000zz", true, 0x1F0000u},
+        {"-1", true, 0xFFFFFFFFu},
+        {"+a", true, 10u},
+        {"123456789", true, 0x23456789u},
+        {"ffffffffffffffffffff", true, 0xFFFFFFFFu},
+        {"0x", true, 0u},
+        {"xyz", false, 0u},
+        {"", false, 0u},
+        {"g1", false, 0u},
+    };
+    for (const ScanHexRow& row : rows) {
+        SCOPED_TRACE(row.text);
+        unsigned value = 7u;
+        EXPECT_EQ(ScanHex(row.text, &value), row.ok);
+        EXPECT_EQ(value, row.ok ? row.value : 7u);
+    }
+}
+
+TEST(NumberTextTest, FormatHexIsLowerCaseWithoutPrefix)
+{
+    EXPECT_EQ(FormatHex(0x1F0000u), "1f0000");
+    EXPECT_EQ(FormatHex(0u), "0");
+    EXPECT_EQ(FormatHex(0xFFFFFFFFu), "ffffffff");
+}
+
+} // namespace
