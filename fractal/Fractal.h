@@ -1,0 +1,49 @@
+// CFractal: how many steps a point of the plane takes to escape.
+//
+// Four kinds share one loop: Mandelbrot and Julia step z <- z*z + c, and
+// their generic variants step z <- the compiled formula of m_Engine. The
+// escape test is the plain "modulus strictly greater than the bound", so a
+// modulus equal to the bound stays, NaN never escapes and infinity always
+// does.
+#pragma once
+
+#include "expr/Complex.h"
+#include "expr/ExpressionEngine.h"
+
+enum {
+    FRACTAL_MANDELBROT = 0,
+    FRACTAL_JULIA = 1,
+    FRACTAL_MANDELBROT_GENERIC = 2,
+    FRACTAL_JULIA_GENERIC = 3,
+};
+
+// Engine variable indexes the iterator relies on; the view defines "z"
+// first and "c" second so that they hold.
+enum {
+    VAR_Z = 0,
+    VAR_C = 1,
+};
+
+class CFractal {
+public:
+    static constexpr int MAX_ITERATIONS = 200;
+
+    CFractal();
+    virtual ~CFractal() = default;
+    CFractal(const CFractal&) = delete;
+    CFractal& operator=(const CFractal&) = delete;
+
+    void SetType(int kind) { m_Type = kind; }
+    int GetType() const { return m_Type; }
+    void SetBound(double bound) { m_Bound = bound; }
+    void SetConstant(CComplex constant) { m_Constant = constant; }
+
+    // 0 to 199: the steps completed before the step whose result escaped;
+    // -1 when none of the 200 steps escaped, and for a kind outside 0 to 3.
+    int Iterate(CComplex point);
+
+    CExpressionEngine m_Engine;
+    CComplex m_Constant;
+    double m_Bound;
+    int m_Type;
+};
