@@ -1,0 +1,16 @@
+// The two view commands that run dialogs: Settings (Ctrl+G) and Saving Mode.
+// The view calls these; they own the dialogs for the length of the command.
+#pragma once
+
+class QWidget;
+class CFractal;
+class IProfile;
+
+// Fills the Settings dialog from g_Settings, runs it, and when it is
+// accepted takes the values over into g_Settings, `fractal` and `profile`,
+// compiling the formula of the generic kinds into fractal.m_Engine.
+void OnFractalSettingsCommand(QWidget* parent, CFractal& fractal, IProfile& profile);
+
+// Runs the Saving Mode dialog; on OK stores SavingMode and SavingFolder in
+// g_Settings and the profile.
+void OnSettingsSavingmodeCommand(QWidget* parent, IProfile& profile);
