@@ -23,6 +23,33 @@ struct FractalSettings {
     std::string SavingFolder;
 };
 
+// The profile keys (one per field, named after it) and the values a
+// missing key is read as. The Settings command and the Saving Mode command
+// write the same keys.
+inline constexpr const char* PROFILE_KEY_TYPE = "Type";
+inline constexpr const char* PROFILE_KEY_PERCENTAGE = "Percentage";
+inline constexpr const char* PROFILE_KEY_XPOS = "XPos";
+inline constexpr const char* PROFILE_KEY_YPOS = "YPos";
+inline constexpr const char* PROFILE_KEY_SIZE = "Size";
+inline constexpr const char* PROFILE_KEY_BOUND = "Bound";
+inline constexpr const char* PROFILE_KEY_FUNCTION = "Function";
+inline constexpr const char* PROFILE_KEY_CONSTANT = "Constant";
+inline constexpr const char* PROFILE_KEY_COLOR = "Color";
+inline constexpr const char* PROFILE_KEY_SAVINGMODE = "SavingMode";
+inline constexpr const char* PROFILE_KEY_SAVINGFOLDER = "SavingFolder";
+
+inline constexpr int DEFAULT_TYPE = 0;
+inline constexpr int DEFAULT_PERCENTAGE = 200;
+inline constexpr double DEFAULT_XPOS = 0.0;
+inline constexpr double DEFAULT_YPOS = 0.0;
+inline constexpr double DEFAULT_SIZE = 2.0;
+inline constexpr double DEFAULT_BOUND = 2.0;
+inline constexpr const char* DEFAULT_FUNCTION = "z = z * z + c";
+inline const CComplex DEFAULT_CONSTANT(0.0, 0.0);
+inline constexpr int DEFAULT_COLOR = 0x1F0000;  // blue 31
+inline constexpr int DEFAULT_SAVINGMODE = 0;
+inline constexpr const char* DEFAULT_SAVINGFOLDER = "";
+
 extern FractalSettings g_Settings;
 
 // Reads every key from the profile's "Zentavo" section into `settings`,

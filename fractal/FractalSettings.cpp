@@ -1,0 +1,59 @@
+#include "fractal/FractalSettings.h"
+
+#include "expr/ComplexParser.h"
+#include "expr/NumberText.h"
+
+FractalSettings g_Settings;
+
+namespace {
+
+// Every key is read with its default and written straight back, so that
+// after the first start the profile holds every key. The result of a write
+// is not looked at: a profile that refuses it still leaves the loaded value.
+
+int LoadInt(IProfile& profile, const char* key, int defaultValue)
+{
+    const int value = profile.GetProfileInt(PROFILE_SECTION, key, defaultValue);
+    profile.WriteProfileInt(PROFILE_SECTION, key, value);
+    return value;
+}
+
+std::string LoadText(IProfile& profile, const char* key, const std::string& defaultText)
+{
+    std::string text = profile.GetProfileString(PROFILE_SECTION, key, defaultText.c_str());
+    profile.WriteProfileString(PROFILE_SECTION, key, text.c_str());
+    return text;
+}
+
+// The stored text goes back as it was, not reformatted: a hand-edited
+// "1.5abc" stays in the profile until the Settings dialog writes the field.
+// A text that holds no number leaves `field` as it was.
+void LoadFixed(IProfile& profile, const char* key, double defaultValue, double& field)
+{
+    const std::string text = LoadText(profile, key, FormatFixed(defaultValue));
+    ScanDouble(text.c_str(), &field);
+}
+
+CComplex LoadConstant(IProfile& profile, const char* key, const CComplex& defaultValue)
+{
+    CComplexParser parser;
+    const std::string text = LoadText(profile, key, parser.Format(defaultValue));
+    return parser.Parse(text.c_str());
+}
+
+} // namespace
+
+void LoadSettings(FractalSettings& settings, IProfile& profile)
+{
+    settings.Type = LoadInt(profile, PROFILE_KEY_TYPE, DEFAULT_TYPE);
+    settings.Percentage = LoadInt(profile, PROFILE_KEY_PERCENTAGE, DEFAULT_PERCENTAGE);
+    LoadFixed(profile, PROFILE_KEY_XPOS, DEFAULT_XPOS, settings.XPos);
+    LoadFixed(profile, PROFILE_KEY_YPOS, DEFAULT_YPOS, settings.YPos);
+    LoadFixed(profile, PROFILE_KEY_SIZE, DEFAULT_SIZE, settings.Size);
+    LoadFixed(profile, PROFILE_KEY_BOUND, DEFAULT_BOUND, settings.Bound);
+    settings.Function = LoadText(profile, PROFILE_KEY_FUNCTION, DEFAULT_FUNCTION);
+    settings.Constant = LoadConstant(profile, PROFILE_KEY_CONSTANT, DEFAULT_CONSTANT);
+    settings.Color = LoadInt(profile, PROFILE_KEY_COLOR, DEFAULT_COLOR);
+    settings.SavingMode = LoadInt(profile, PROFILE_KEY_SAVINGMODE, DEFAULT_SAVINGMODE);
+    settings.SavingFolder = LoadText(profile, PROFILE_KEY_SAVINGFOLDER, DEFAULT_SAVINGFOLDER);
+}
