@@ -1,0 +1,4 @@
+# The widget half of the view: the window, its commands and the Save command.
+target_sources(zentavo_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ZentavoView.h
+  ${CMAKE_CURRENT_LIST_DIR}/ZentavoView.cpp)

@@ -1,0 +1,377 @@
+#include "view/ZentavoView.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "app/MessageBox.h"
+#include "dialogs/DialogCommands.h"
+#include "expr/ExpressionEngine.h"
+#include "fractal/FractalSettings.h"
+#include "view/AutoSavePath.h"
+#include "view/BitmapFile.h"
+
+namespace {
+
+// What an erased view shows: the window colour of a plain view.
+constexpr QRgb BACKGROUND = 0xFFFFFFFF;
+
+// Hides the mouse cursor for the length of a long operation; whatever way
+// the operation ends, the cursor comes back exactly once.
+class CHiddenCursor {
+public:
+    void Hide()
+    {
+        if (!m_bHidden) {
+            QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+            m_bHidden = true;
+        }
+    }
+    void Show()
+    {
+        if (m_bHidden) {
+            QGuiApplication::restoreOverrideCursor();
+            m_bHidden = false;
+        }
+    }
+    ~CHiddenCursor() { Show(); }
+
+private:
+    bool m_bHidden = false;
+};
+
+// The renderer's sink over the view's backing image. The image is the
+// size of the grid; pixels outside it are clipped, as a window clips.
+class CImageSink : public IPixelSink {
+public:
+    CImageSink(QImage& image, ScreenMetrics metrics, std::function<void(const char*)> status)
+        : m_Image(image), m_Metrics(metrics), m_Status(std::move(status))
+    {
+    }
+
+    ScreenMetrics GetScreenMetrics() override { return m_Metrics; }
+    void SetStatusText(const char* text) override { m_Status(text); }
+    void ShowCursor(bool show) override
+    {
+        if (show)
+            m_Cursor.Show();
+        else
+            m_Cursor.Hide();
+    }
+    void SetPixel(int column, int row, uint32_t colorref) override
+    {
+        if (column < 0 || row < 0 || column >= m_Image.width() || row >= m_Image.height())
+            return;
+        // 0x00BBGGRR; a product above 0xFFFFFF shows its low 24 bits.
+        const int red = colorref & 0xFF;
+        const int green = (colorref >> 8) & 0xFF;
+        const int blue = (colorref >> 16) & 0xFF;
+        reinterpret_cast<QRgb*>(m_Image.scanLine(row))[column] = qRgb(red, green, blue);
+    }
+
+private:
+    QImage& m_Image;
+    ScreenMetrics m_Metrics;
+    std::function<void(const char*)> m_Status;
+    CHiddenCursor m_Cursor;
+};
+
+// The depths the bitmap writer takes; a display of another depth is saved
+// at the nearest of them that loses nothing.
+int FileDepthForScreen(int screenDepth)
+{
+    return screenDepth > 24 ? 32 : 24;
+}
+
+
+}  // namespace
+
+CZentavoView::CZentavoView(IProfile& profile, QWidget* parent)
+    : QWidget(parent),
+      m_bAcquirePoint(0),
+      m_AcquiredPoint(0.0, 0.0),
+      m_Fractal(),
+      m_XPos(g_Settings.XPos),
+      m_YPos(g_Settings.YPos),
+      m_Size(g_Settings.Size),
+      m_bDrawPending(0),
+      m_bZoomPending(0),
+      m_nZoomMode(0),
+      m_Profile(profile)
+{
+    m_Fractal.SetType(g_Settings.Type);
+    m_Fractal.SetBound(g_Settings.Bound);
+    // Iterate relies on z being variable 0 and c variable 1.
+    m_Fractal.m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0.0, 0.0));
+    m_Fractal.m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0.0, 0.0));
+
+    // paintEvent covers every pixel itself.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CZentavoView::~CZentavoView() = default;
+
+void CZentavoView::SetStatusTextHandler(StatusTextHandler handler)
+{
+    m_StatusTextHandler = std::move(handler);
+}
+
+void CZentavoView::SetStatusText(const QString& text)
+{
+    m_strStatusText = text;
+    if (m_StatusTextHandler)
+        m_StatusTextHandler(text);
+}
+
+void CZentavoView::SetFixedScreenMetrics(std::optional<ScreenMetrics> metrics)
+{
+    m_FixedMetrics = metrics;
+}
+
+ScreenMetrics CZentavoView::GetScreenMetrics() const
+{
+    if (m_FixedMetrics)
+        return *m_FixedMetrics;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return ScreenMetrics{};
+    const double scale = screen->devicePixelRatio();
+    QRect area = screen->availableGeometry();
+    // A full-screen window's client area lacks the title bar; the frame
+    // tells its height once the window has been shown.
+    int titleBar = 0;
+    if (const QWidget* top = window(); top && top->isWindow() && top->isVisible())
+        titleBar = std::max(0, top->geometry().top() - top->frameGeometry().top());
+    ScreenMetrics metrics;
+    metrics.width = static_cast<int>(std::floor(area.width() * scale));
+    metrics.height = static_cast<int>(std::floor((area.height() - titleBar) * scale));
+    return metrics;
+}
+
+double CZentavoView::DeviceScale() const
+{
+    return devicePixelRatioF();
+}
+
+int CZentavoView::CompileStoredFunction()
+{
+    return m_Fractal.m_Engine.Compile(g_Settings.Function.c_str());
+}
+
+void CZentavoView::TakeOverSettings()
+{
+    m_XPos = g_Settings.XPos;
+    m_YPos = g_Settings.YPos;
+    m_Size = g_Settings.Size;
+    m_Fractal.SetType(g_Settings.Type);
+    m_Fractal.SetBound(g_Settings.Bound);
+    m_Fractal.SetConstant(g_Settings.Constant);
+}
+
+void CZentavoView::OnFractalDraw()
+{
+    TakeOverSettings();
+    m_bDrawPending = 1;
+    update();
+}
+
+void CZentavoView::OnFractalRedraw()
+{
+    m_bDrawPending = 1;
+    update();
+}
+
+void CZentavoView::OnFractalZoomin()
+{
+    m_nZoomMode = 1;
+}
+
+void CZentavoView::OnFractalZoomout()
+{
+    m_nZoomMode = 2;
+}
+
+void CZentavoView::OnFractalResetzoom()
+{
+    TakeOverSettings();
+}
+
+void CZentavoView::OnFractalAcquirepoint()
+{
+    const int kind = m_Fractal.GetType();
+    if (kind == FRACTAL_MANDELBROT || kind == FRACTAL_MANDELBROT_GENERIC)
+        m_bAcquirePoint = 1;
+}
+
+void CZentavoView::OnFractalSettings()
+{
+    OnFractalSettingsCommand(this, m_Fractal, m_Profile);
+}
+
+void CZentavoView::OnSettingsSavingmode()
+{
+    OnSettingsSavingmodeCommand(this, m_Profile);
+}
+
+void CZentavoView::OnLButtonDown(int x, int y)
+{
+    const ScreenMetrics metrics = GetScreenMetrics();
+    // The grid covers the columns 0 to 2 * halfW and the rows 0 to
+    // 2 * halfH; a click beyond them (a window larger than the screen the
+    // grid was made for) is not on the picture.
+    const ViewGrid grid = ComputeGrid(m_Size, metrics);
+    const bool onPicture = x >= 0 && y >= 0 && x <= 2 * grid.halfW && y <= 2 * grid.halfH;
+
+    if (m_bAcquirePoint) {
+        if (onPicture) {
+            const CComplex point((m_XPos - m_Size) + x * grid.dx, (m_YPos - m_Size) + y * grid.dy);
+            m_AcquiredPoint = point;
+            g_Settings.Constant = m_AcquiredPoint;
+            m_Fractal.SetConstant(m_AcquiredPoint);
+        }
+        m_bAcquirePoint = 0;
+        return;
+    }
+
+    if (m_nZoomMode != 0) {
+        if (!onPicture)
+            return;
+        m_XPos = (m_XPos - m_Size) + x * (m_Size / grid.halfW);
+        m_YPos = (m_YPos - m_Size) + y * (m_Size / grid.halfH);
+        const int factor = g_Settings.Percentage / 100;
+        if (m_nZoomMode == 1)
+            m_Size = m_Size / factor;
+        else
+            m_Size = factor * m_Size;
+        m_bZoomPending = 1;
+        m_nZoomMode = 0;
+        update();
+    }
+}
+
+void CZentavoView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        // The grid counts device pixels; so does the click.
+        const double scale = DeviceScale();
+        const QPointF pos = event->position();
+        OnLButtonDown(static_cast<int>(std::floor(pos.x() * scale)),
+                      static_cast<int>(std::floor(pos.y() * scale)));
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CZentavoView::OnDraw()
+{
+    if (m_bDrawPending || m_bZoomPending) {
+        const ScreenMetrics metrics = GetScreenMetrics();
+        const ViewGrid grid = ComputeGrid(m_Size, metrics);
+        // Room for every column and row the grid can have, one more than
+        // 2 * halfW and 2 * halfH included. The new picture replaces the
+        // old one whole, as an erased window would.
+        const int width = 2 * std::max(grid.halfW, 0) + 1;
+        const int height = 2 * std::max(grid.halfH, 0) + 1;
+        if (m_Picture.width() != width || m_Picture.height() != height)
+            m_Picture = QImage(width, height, QImage::Format_RGB32);
+        m_Picture.fill(BACKGROUND);
+
+        CImageSink sink(m_Picture, metrics, [this](const char* text) { SetStatusText(QString::fromUtf8(text)); });
+        Viewport viewport;
+        viewport.x = m_XPos;
+        viewport.y = m_YPos;
+        viewport.size = m_Size;
+        RenderPicture(m_Fractal, viewport, g_Settings.Color, sink);
+    }
+    m_bDrawPending = 0;
+    m_bZoomPending = 0;
+}
+
+void CZentavoView::paintEvent(QPaintEvent* event)
+{
+    OnDraw();
+    QPainter painter(this);
+    painter.fillRect(event->rect(), QColor::fromRgb(BACKGROUND));
+    if (!m_Picture.isNull()) {
+        // One picture pixel per device pixel, sharp on a scaled screen.
+        m_Picture.setDevicePixelRatio(DeviceScale());
+        painter.drawImage(QPointF(0, 0), m_Picture);
+    }
+}
+
+QImage CZentavoView::CaptureClientArea() const
+{
+    const double scale = DeviceScale();
+    const int width = static_cast<int>(std::lround(this->width() * scale));
+    const int height = static_cast<int>(std::lround(this->height() * scale));
+    QImage capture(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    if (capture.isNull())
+        return capture;
+    capture.fill(BACKGROUND);
+    const int rows = std::min(capture.height(), m_Picture.height());
+    const int columns = std::min(capture.width(), m_Picture.width());
+    for (int row = 0; row < rows; ++row)
+        std::memcpy(capture.scanLine(row), m_Picture.constScanLine(row), sizeof(QRgb) * columns);
+    return capture;
+}
+
+void CZentavoView::OnFileSave()
+{
+    std::string path;
+    ExistingFile existing = ExistingFile::Replace;
+    if (g_Settings.SavingMode == 0) {
+        // Qt's own dialog, so that the replace question and the filter
+        // behave alike everywhere.
+        QFileDialog dialog(window(), QString(), QString(), QStringLiteral("Bitmap (*.bmp)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        QString chosen = dialog.selectedFiles().constFirst();
+        if (QFileInfo(chosen).suffix().isEmpty())
+            chosen += QStringLiteral(".bmp");
+        path = QFile::encodeName(chosen).toStdString();
+    } else {
+        const AutoSavePathResult result = MakeAutoSavePath(g_Settings.SavingFolder, g_Settings.Type,
+                                                           g_Settings.Constant, g_Settings.Function,
+                                                           LocalTimeNow());
+        if (!result.ok) {
+            AfxMessageBox(QString::fromStdString(result.error));
+            return;
+        }
+        path = result.path;
+        // A file that appeared under the name meanwhile is not ours to replace.
+        existing = ExistingFile::Keep;
+    }
+
+    SetStatusText(QString::fromUtf8(STATUS_SAVING));
+    QString failure;
+    {
+        CHiddenCursor cursor;
+        cursor.Hide();
+        const QImage capture = CaptureClientArea();
+        const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+        const int depth = FileDepthForScreen(shown ? shown->depth() : 32);
+        CPixelBufferSource source(reinterpret_cast<const uint32_t*>(capture.constBits()), capture.width(),
+                                  capture.height(), depth,
+                                  capture.isNull() ? 0 : static_cast<std::size_t>(capture.bytesPerLine()) / 4);
+        SaveBitmapFile(path, source,
+                       [&failure](const BitmapFailure& report) { failure = QString::fromStdString(report.Message()); },
+                       existing);
+    }
+    // The box waits for the cursor: a hidden cursor cannot press its OK.
+    if (!failure.isEmpty())
+        AfxMessageBox(failure);
+    SetStatusText(QString::fromUtf8(STATUS_READY));
+}
