@@ -1,0 +1,228 @@
+#include "cli/CliOptions.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+#include <array>
+
+#include "expr/NumberText.h"
+#include "fractal/Fractal.h"
+
+namespace {
+
+constexpr std::array<const char*, 4> KIND_NAMES = {
+    "mandelbrot", "julia", "mandelbrot_generic", "julia_generic"};
+
+std::string Quoted(const QString& text)
+{
+    std::string quoted(1, '"');
+    quoted += text.toStdString();
+    quoted += '"';
+    return quoted;
+}
+
+} // namespace
+
+bool ParseCliNumber(const QString& text, double* out)
+{
+    // ScanDouble stops at the first character that cannot continue the
+    // number; an option must be nothing but the number, so the whole text
+    // is matched first. The forms are those scanf reads: decimal with an
+    // optional exponent, hexadecimal with an optional binary exponent,
+    // inf, infinity and nan.
+    static const QRegularExpression number(QStringLiteral(
+        "^[+-]?(?:"
+        "(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?"
+        "|0[xX](?:[0-9a-fA-F]+\\.?[0-9a-fA-F]*|\\.[0-9a-fA-F]+)(?:[pP][+-]?[0-9]+)?"
+        "|[iI][nN][fF](?:[iI][nN][iI][tT][yY])?"
+        "|[nN][aA][nN]"
+        ")$"));
+    const QString trimmed = text.trimmed();
+    if (!number.match(trimmed).hasMatch())
+        return false;
+    return ScanDouble(trimmed.toLatin1().constData(), out);
+}
+
+bool ParseCliColor(const QString& text, unsigned* out)
+{
+    static const QRegularExpression hex(QStringLiteral("^[+-]?(?:0[xX])?[0-9a-fA-F]+$"));
+    const QString trimmed = text.trimmed();
+    if (!hex.match(trimmed).hasMatch())
+        return false;
+    return ScanHex(trimmed.toLatin1().constData(), out);
+}
+
+bool ParseCliScreen(const QString& text, ScreenMetrics* out)
+{
+    static const QRegularExpression screen(QStringLiteral("^([0-9]{1,9})[xX]([0-9]{1,9})$"));
+    const QRegularExpressionMatch match = screen.match(text.trimmed());
+    if (!match.hasMatch())
+        return false;
+    const int width = match.captured(1).toInt();
+    const int height = match.captured(2).toInt();
+    if (width < 1 || height < 1 || width > CLI_MAX_SCREEN_SIDE || height > CLI_MAX_SCREEN_SIDE)
+        return false;
+    out->width = width;
+    out->height = height;
+    return true;
+}
+
+bool ParseCliType(const QString& text, int* out)
+{
+    const QString trimmed = text.trimmed();
+    for (size_t kind = 0; kind < KIND_NAMES.size(); ++kind) {
+        if (trimmed == QString::number(kind) || trimmed.compare(QLatin1String(KIND_NAMES[kind]), Qt::CaseInsensitive) == 0) {
+            *out = static_cast<int>(kind);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string* error, std::string* helpText)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Renders one fractal picture with Zentavo's own code and writes it as a BMP file.\n"
+        "Settings come from the user's Zentavo profile (read only, never changed), or from\n"
+        "the defaults with --no-profile; the options below replace single settings.\n"
+        "Prints the path of the file it wrote."));
+
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help."));
+    const QCommandLineOption type(QStringLiteral("type"),
+        QStringLiteral("Fractal kind: 0 mandelbrot, 1 julia, 2 mandelbrot_generic, 3 julia_generic."),
+        QStringLiteral("kind"));
+    const QCommandLineOption x(QStringLiteral("x"), QStringLiteral("Real part of the centre."),
+                               QStringLiteral("number"));
+    const QCommandLineOption y(QStringLiteral("y"), QStringLiteral("Imaginary part of the centre."),
+                               QStringLiteral("number"));
+    const QCommandLineOption size(QStringLiteral("size"),
+        QStringLiteral("Half the width and height of the pictured square."), QStringLiteral("number"));
+    const QCommandLineOption bound(QStringLiteral("bound"), QStringLiteral("Escape bound on the modulus."),
+                                   QStringLiteral("number"));
+    const QCommandLineOption constant(QStringLiteral("constant"),
+        QStringLiteral("Julia constant, as typed in the Settings dialog (e.g. \"-0.7 + 0.27015i\")."),
+        QStringLiteral("text"));
+    const QCommandLineOption function(QStringLiteral("function"),
+        QStringLiteral("Formula of the generic kinds (e.g. \"z = z * z + c\")."), QStringLiteral("text"));
+    const QCommandLineOption color(QStringLiteral("color"),
+        QStringLiteral("Colour multiplier 0xBBGGRR in hexadecimal, as in the Settings dialog (e.g. 1f0000)."),
+        QStringLiteral("hex"));
+    const QCommandLineOption screen(QStringLiteral("screen"),
+        QStringLiteral("Screen size the picture's grid is made for (default 1920x1080)."),
+        QStringLiteral("WIDTHxHEIGHT"));
+    const QCommandLineOption bits(QStringLiteral("bits"), QStringLiteral("Bits per pixel of the file, 24 or 32 (default 32)."),
+                                  QStringLiteral("bits"));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("The file to write (replaced when it exists)."), QStringLiteral("file"));
+    const QCommandLineOption folder(QStringLiteral("folder"),
+        QStringLiteral("Folder for a file with an automatic name, as Save makes it (default: the current folder)."),
+        QStringLiteral("dir"));
+    const QCommandLineOption noProfile(QStringLiteral("no-profile"),
+        QStringLiteral("Start from the default settings instead of the profile."));
+    const QCommandLineOption check(QStringLiteral("check"),
+        QStringLiteral("Only compile the formula and print the result; exit code 0 when it compiles."));
+
+    parser.addOptions({help, type, x, y, size, bound, constant, function, color, screen, bits, output,
+                       folder, noProfile, check});
+    if (helpText != nullptr)
+        *helpText = parser.helpText().toStdString();
+
+    if (!parser.parse(args)) {
+        *error = parser.errorText().toStdString();
+        return false;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = "Unexpected argument " + Quoted(parser.positionalArguments().constFirst())
+               + " (options start with --).";
+        return false;
+    }
+
+    CliRequest result;
+    result.bHelp = parser.isSet(help);
+    result.bNoProfile = parser.isSet(noProfile);
+    result.bCheck = parser.isSet(check);
+
+    // An option given twice would be ambiguous; take the last, as most
+    // programs do.
+    if (parser.isSet(type)) {
+        int kind = 0;
+        if (!ParseCliType(parser.values(type).constLast(), &kind)) {
+            *error = "--type takes 0 to 3 or mandelbrot, julia, mandelbrot_generic, julia_generic, not "
+                   + Quoted(parser.values(type).constLast()) + ".";
+            return false;
+        }
+        result.type = kind;
+    }
+
+    const std::pair<const QCommandLineOption*, std::optional<double>*> numbers[] = {
+        {&x, &result.x}, {&y, &result.y}, {&size, &result.size}, {&bound, &result.bound}};
+    for (const auto& [option, field] : numbers) {
+        if (!parser.isSet(*option))
+            continue;
+        const QString text = parser.values(*option).constLast();
+        double value = 0.0;
+        if (!ParseCliNumber(text, &value)) {
+            *error = "--" + option->names().constFirst().toStdString() + " takes a number, not " + Quoted(text) + ".";
+            return false;
+        }
+        *field = value;
+    }
+
+    if (parser.isSet(constant))
+        result.constant = parser.values(constant).constLast().toStdString();
+    if (parser.isSet(function))
+        result.function = parser.values(function).constLast().toStdString();
+
+    if (parser.isSet(color)) {
+        const QString text = parser.values(color).constLast();
+        unsigned value = 0;
+        if (!ParseCliColor(text, &value)) {
+            *error = "--color takes a hexadecimal number such as 1f0000, not " + Quoted(text) + ".";
+            return false;
+        }
+        result.color = value;
+    }
+
+    if (parser.isSet(screen)) {
+        const QString text = parser.values(screen).constLast();
+        if (!ParseCliScreen(text, &result.screen)) {
+            *error = "--screen takes WIDTHxHEIGHT, two whole numbers from 1 to " + std::to_string(CLI_MAX_SCREEN_SIDE)
+                   + ", not " + Quoted(text) + ".";
+            return false;
+        }
+    }
+
+    if (parser.isSet(bits)) {
+        const QString text = parser.values(bits).constLast().trimmed();
+        if (text != QLatin1String("24") && text != QLatin1String("32")) {
+            *error = "--bits takes 24 or 32, not " + Quoted(text) + ".";
+            return false;
+        }
+        result.bits = text.toInt();
+    }
+
+    if (parser.isSet(output) && parser.isSet(folder)) {
+        *error = "Give either --output or --folder, not both.";
+        return false;
+    }
+    if (parser.isSet(output)) {
+        result.output = parser.values(output).constLast();
+        if (result.output.isEmpty()) {
+            *error = "--output takes a file name.";
+            return false;
+        }
+    }
+    if (parser.isSet(folder)) {
+        result.folder = parser.values(folder).constLast();
+        if (result.folder.isEmpty()) {
+            *error = "--folder takes a folder name.";
+            return false;
+        }
+    }
+
+    *request = result;
+    return true;
+}

@@ -1,0 +1,50 @@
+// The command line of zentavo-render: which settings it overrides, the
+// screen it draws for, and where the picture goes.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
+#include "view/Renderer.h"
+
+// Larger screens would ask for pictures of gigabytes.
+inline constexpr int CLI_MAX_SCREEN_SIDE = 16384;
+
+struct CliRequest {
+    // Single settings that replace the profile's (or the defaults').
+    std::optional<int> type;
+    std::optional<double> x;
+    std::optional<double> y;
+    std::optional<double> size;
+    std::optional<double> bound;
+    std::optional<std::string> constant;  // the Constant field's text
+    std::optional<std::string> function;
+    std::optional<unsigned> color;
+
+    ScreenMetrics screen{1920, 1080};
+    int bits = 32;
+    QString output;  // the file to write, as given
+    QString folder;  // or the folder of an automatic name
+    bool bNoProfile = false;
+    bool bCheck = false;
+    bool bHelp = false;
+};
+
+// Reads `args` (the program name first). On a bad command line returns
+// false with one line in *error (no line break). *helpText always receives
+// the text --help prints.
+bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string* error, std::string* helpText);
+
+// The number forms the options take: what scanf's "%lf" reads, blanks
+// around it allowed, nothing else after it. Independent of the locale.
+bool ParseCliNumber(const QString& text, double* out);
+// The Color field's hexadecimal form ("%x": optional sign and 0x), with
+// nothing after the digits.
+bool ParseCliColor(const QString& text, unsigned* out);
+// WIDTHxHEIGHT, two whole numbers from 1 to CLI_MAX_SCREEN_SIDE.
+bool ParseCliScreen(const QString& text, ScreenMetrics* out);
+// 0 to 3, or the kind's word of the automatic file names.
+bool ParseCliType(const QString& text, int* out);

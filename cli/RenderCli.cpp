@@ -1,0 +1,189 @@
+#include "cli/RenderCli.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <charconv>
+#include <memory>
+#include <string>
+
+#include "app/QSettingsProfile.h"
+#include "cli/CliOptions.h"
+#include "cli/PictureSink.h"
+#include "cli/ReadOnlyProfile.h"
+#include "expr/ComplexParser.h"
+#include "expr/ExpressionEngine.h"
+#include "fractal/Fractal.h"
+#include "fractal/FractalSettings.h"
+#include "view/AutoSavePath.h"
+#include "view/BitmapFile.h"
+#include "view/Renderer.h"
+
+namespace {
+
+constexpr const char* PROGRAM = "zentavo-render: ";
+
+int Fail(std::ostream& err, int code, const std::string& message)
+{
+    err << PROGRAM << message << '\n' << std::flush;
+    return code;
+}
+
+void ApplyOverrides(const CliRequest& request, FractalSettings& settings)
+{
+    if (request.type)
+        settings.Type = *request.type;
+    if (request.x)
+        settings.XPos = *request.x;
+    if (request.y)
+        settings.YPos = *request.y;
+    if (request.size)
+        settings.Size = *request.size;
+    if (request.bound)
+        settings.Bound = *request.bound;
+    if (request.constant) {
+        // As the Settings dialog's Constant field: whatever the text, Parse
+        // gives a value.
+        CComplexParser parser;
+        settings.Constant = parser.Parse(request.constant->c_str());
+    }
+    if (request.function)
+        settings.Function = *request.function;
+    if (request.color)
+        settings.Color = static_cast<int>(*request.color);
+}
+
+std::string ShortestText(double value)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof(text), value);
+    return std::string(text, result.ptr);
+}
+
+bool IsGeneric(int type)
+{
+    return type == FRACTAL_MANDELBROT_GENERIC || type == FRACTAL_JULIA_GENERIC;
+}
+
+std::string Quoted(const QString& text)
+{
+    std::string quoted(1, '"');
+    quoted += text.toStdString();
+    quoted += '"';
+    return quoted;
+}
+
+std::string FolderProblem(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return "The folder " + Quoted(folder) + " does not exist.";
+    if (!info.isDir())
+        return Quoted(folder) + " is not a folder.";
+    if (!info.isWritable())
+        return "The folder " + Quoted(folder) + " cannot be written to.";
+    return {};
+}
+
+} // namespace
+
+int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const CliEnvironment& env)
+{
+    CliRequest request;
+    std::string error;
+    std::string help;
+    if (!ParseCliArguments(args, &request, &error, &help))
+        return Fail(err, CLI_BAD_USAGE, error + " See --help.");
+    if (request.bHelp) {
+        out << help << std::flush;
+        return CLI_OK;
+    }
+
+    // The settings load writes every key back; through the read-only
+    // wrapper those writes go nowhere.
+    FractalSettings settings;
+    if (request.bNoProfile) {
+        CReadOnlyProfile defaults(nullptr);
+        LoadSettings(settings, defaults);
+    } else if (env.pProfile != nullptr) {
+        CReadOnlyProfile profile(env.pProfile);
+        LoadSettings(settings, profile);
+    } else {
+        CQSettingsProfile user;
+        CReadOnlyProfile profile(&user);
+        LoadSettings(settings, profile);
+    }
+    ApplyOverrides(request, settings);
+
+    // Built as the view builds its fractal: z is variable 0 and c is 1.
+    auto fractal = std::make_unique<CFractal>();
+    fractal->m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0.0, 0.0));
+    fractal->m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0.0, 0.0));
+
+    if (request.bCheck) {
+        const int result = fractal->m_Engine.Compile(settings.Function.c_str());
+        if (result != ERR_NONE)
+            return Fail(err, CLI_FAILED, ErrorMessage(result));
+        out << ErrorMessage(result) << '\n' << std::flush;
+        return CLI_OK;
+    }
+
+    fractal->SetType(settings.Type);
+    fractal->SetBound(settings.Bound);
+    fractal->SetConstant(settings.Constant);
+    if (IsGeneric(settings.Type)) {
+        const int result = fractal->m_Engine.Compile(settings.Function.c_str());
+        if (result != ERR_NONE)
+            return Fail(err, CLI_FAILED, ErrorMessage(result));
+    }
+
+    // Where the picture goes is settled before the render, so that a wrong
+    // folder is told at once instead of after a long wait.
+    const bool bAutomatic = request.output.isEmpty();
+    QString folder;
+    if (bAutomatic) {
+        folder = request.folder.isEmpty() ? QDir::currentPath() : request.folder;
+    } else {
+        const QFileInfo target(request.output);
+        if (target.isDir())
+            return Fail(err, CLI_FAILED, Quoted(request.output) + " is a folder; --output takes a file.");
+        folder = target.absolutePath();
+    }
+    const std::string folderProblem = FolderProblem(folder);
+    if (!folderProblem.empty())
+        return Fail(err, CLI_FAILED, folderProblem);
+
+    CRenderProgress progress(err, env.bErrIsTerminal, env.clock);
+    CPictureSink sink(request.screen, progress);
+    const Viewport viewport{settings.XPos, settings.YPos, settings.Size};
+    RenderPicture(*fractal, viewport, settings.Color, sink);
+
+    if (sink.Width() == 0 || sink.Height() == 0)
+        return Fail(err, CLI_FAILED, "The size " + ShortestText(settings.Size)
+                                         + " gives a picture without pixels; nothing was written.");
+
+    std::string path;
+    if (bAutomatic) {
+        const AutoSavePathResult automatic = MakeAutoSavePath(
+            QFile::encodeName(folder).toStdString(), settings.Type, settings.Constant, settings.Function,
+            LocalTimeNow());
+        if (!automatic.ok)
+            return Fail(err, CLI_FAILED, automatic.error);
+        path = automatic.path;
+    } else {
+        path = QFile::encodeName(request.output).toStdString();
+    }
+
+    CPixelBufferSource source(sink.Pixels(), sink.Width(), sink.Height(), request.bits, sink.Stride());
+    std::string failure;
+    const BitmapReport report = [&failure](const BitmapFailure& what) {
+        if (failure.empty())
+            failure = what.Message();
+    };
+    if (!SaveBitmapFile(path, source, report, bAutomatic ? ExistingFile::Keep : ExistingFile::Replace))
+        return Fail(err, CLI_FAILED, failure.empty() ? "The picture could not be written to " + path + "." : failure);
+
+    out << path << '\n' << std::flush;
+    return CLI_OK;
+}
