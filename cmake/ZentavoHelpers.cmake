@@ -11,6 +11,13 @@ function(zentavo_add_test)
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   zentavo_warnings(${ARG_NAME})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest)
+  if(ZENTAVO_SANITIZE)
+    # The sanitizers' settings travel inside the program, so a test run by
+    # hand halts on the first report just as under ctest.
+    target_sources(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sanitizer/SanitizerDefaults.cpp)
+    target_compile_definitions(${ARG_NAME} PRIVATE
+      ZENTAVO_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp")
+  endif()
   if(ARG_GUI)
     gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
