@@ -38,7 +38,29 @@ ViewGrid ComputeGrid(double size, const ScreenMetrics& metrics);
 // multiplier times the count as a 32-bit product that wraps around.
 uint32_t ColorForCount(int count, int color);
 
-// What the drawing loop needs of its surroundings.
+// The most columns (from halfW) or rows (from halfH) a picture may have.
+// Coordinates advance by repeated addition, and in a deep zoom the step can
+// fall below the spacing of doubles, so that x + dx == x and the edge is
+// never reached. Wherever the additions do reach the edge they take at
+// least dx / 2 per step, so a picture that ends by itself has fewer than
+// 4 * half + 8 columns; the cap, 4 * half + 16, only ever cuts a loop
+// that would not end.
+int MaxGridSteps(int half);
+
+// How many columns (rows) the repeated additions give: start, start + step,
+// ... while end > the value, at most `cap`.
+int CountGridSteps(double start, double end, double step, int cap);
+
+// Columns and rows of the picture the drawing loop draws for a viewport on
+// a screen: what a sink that keeps the picture needs to hold.
+struct GridExtent {
+    int columns = 0;
+    int rows = 0;
+};
+GridExtent MeasurePicture(const Viewport& viewport, const ScreenMetrics& metrics);
+
+// What the drawing loop needs of its surroundings. The loop calls it only
+// from the thread that called RenderPicture, so a sink needs no locking.
 class IPixelSink {
 public:
     virtual ~IPixelSink() = default;
@@ -47,8 +69,29 @@ public:
     virtual void ShowCursor(bool show) = 0;
     // colorref is 0x00BBGGRR (red in the lowest byte) and may exceed 0xFFFFFF.
     virtual void SetPixel(int column, int row, uint32_t colorref) = 0;
+    // One whole row, columns 0 to count - 1; rows arrive from the top down.
+    // A sink that can take a row at once overrides this.
+    virtual void SetRow(int row, const uint32_t* colorrefs, int count)
+    {
+        for (int column = 0; column < count; ++column)
+            SetPixel(column, row, colorrefs[column]);
+    }
+};
+
+struct RenderOptions {
+    // Threads that compute rows; 0 means one per core.
+    int threads = 0;
+    // false draws with the plain per-pixel loop.
+    bool fast = true;
 };
 
 // One picture: status text, hidden cursor, every pixel of the grid, cursor
-// back, "Ready".
+// back, "Ready". Uses the fast renderer on every core; the pixels are those
+// of RenderPicturePlain.
 void RenderPicture(CFractal& fractal, const Viewport& viewport, int color, IPixelSink& sink);
+void RenderPicture(CFractal& fractal, const Viewport& viewport, int color, IPixelSink& sink,
+    const RenderOptions& options);
+
+// The same picture one pixel at a time through CFractal::Iterate: the
+// definition the fast renderer is held against.
+void RenderPicturePlain(CFractal& fractal, const Viewport& viewport, int color, IPixelSink& sink);
