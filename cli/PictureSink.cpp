@@ -49,12 +49,23 @@ void CRenderProgress::Finish()
     m_bShown = false;
 }
 
-CPictureSink::CPictureSink(const ScreenMetrics& metrics, CRenderProgress& progress)
-    : m_Metrics(metrics), m_Progress(progress)
+namespace {
+
+// The colour is 0x00BBGGRR and may exceed 0xFFFFFF; its low 24 bits are
+// what the screen would show. The bitmap wants 0x00RRGGBB.
+uint32_t ToRgb(uint32_t colorref)
 {
-    const ViewGrid grid = ComputeGrid(1.0, metrics);
-    m_nColumns = 2 * grid.halfW + 2;
-    m_nRows = 2 * grid.halfH + 2;
+    const uint32_t red = colorref & 0xFFu;
+    const uint32_t green = (colorref >> 8) & 0xFFu;
+    const uint32_t blue = (colorref >> 16) & 0xFFu;
+    return (red << 16) | (green << 8) | blue;
+}
+
+} // namespace
+
+CPictureSink::CPictureSink(const ScreenMetrics& metrics, const GridExtent& extent, CRenderProgress& progress)
+    : m_Metrics(metrics), m_Progress(progress), m_nColumns(extent.columns), m_nRows(extent.rows)
+{
     m_Pixels.assign(static_cast<std::size_t>(m_nColumns) * static_cast<std::size_t>(m_nRows), 0);
 }
 
@@ -63,28 +74,42 @@ void CPictureSink::SetStatusText(const char* text)
     if (text != nullptr && std::strcmp(text, STATUS_READY) == 0)
         m_Progress.Finish();
     else if (text != nullptr)
-        m_Progress.Start(text, m_nRows - 2);
+        m_Progress.Start(text, m_nRows);
 }
 
-void CPictureSink::SetPixel(int column, int row, uint32_t colorref)
+void CPictureSink::NoteRow(int row)
 {
-    // Whatever the grid's rounding, a pixel outside the room is not ours
-    // to keep; the window would clip it too.
-    if (column < 0 || row < 0 || column >= m_nColumns || row >= m_nRows)
-        return;
     if (row != m_nLastRow) {
         m_nLastRow = row;
         m_Progress.Row(row);
     }
-    if (column >= m_nUsedColumns)
-        m_nUsedColumns = column + 1;
     if (row >= m_nUsedRows)
         m_nUsedRows = row + 1;
-    // The colour is 0x00BBGGRR and may exceed 0xFFFFFF; its low 24 bits
-    // are what the screen would show.
-    const uint32_t red = colorref & 0xFFu;
-    const uint32_t green = (colorref >> 8) & 0xFFu;
-    const uint32_t blue = (colorref >> 16) & 0xFFu;
+}
+
+void CPictureSink::SetPixel(int column, int row, uint32_t colorref)
+{
+    // The extent is the loop's own; a pixel outside it is not ours to keep,
+    // as the window would clip it.
+    if (column < 0 || row < 0 || column >= m_nColumns || row >= m_nRows)
+        return;
+    NoteRow(row);
+    if (column >= m_nUsedColumns)
+        m_nUsedColumns = column + 1;
     m_Pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_nColumns) + static_cast<std::size_t>(column)] =
-        (red << 16) | (green << 8) | blue;
+        ToRgb(colorref);
+}
+
+void CPictureSink::SetRow(int row, const uint32_t* colorrefs, int count)
+{
+    if (row < 0 || row >= m_nRows || count <= 0)
+        return;
+    NoteRow(row);
+    if (count > m_nColumns)
+        count = m_nColumns;
+    if (count > m_nUsedColumns)
+        m_nUsedColumns = count;
+    uint32_t* line = m_Pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(m_nColumns);
+    for (int column = 0; column < count; ++column)
+        line[column] = ToRgb(colorrefs[column]);
 }

@@ -36,12 +36,14 @@ private:
 
 class CPictureSink : public IPixelSink {
 public:
-    CPictureSink(const ScreenMetrics& metrics, CRenderProgress& progress);
+    // extent: the picture the drawing loop will draw (MeasurePicture).
+    CPictureSink(const ScreenMetrics& metrics, const GridExtent& extent, CRenderProgress& progress);
 
     ScreenMetrics GetScreenMetrics() override { return m_Metrics; }
     void SetStatusText(const char* text) override;
     void ShowCursor(bool) override {}
     void SetPixel(int column, int row, uint32_t colorref) override;
+    void SetRow(int row, const uint32_t* colorrefs, int count) override;
 
     // The picture: as many columns and rows as the grid had, top row first,
     // each pixel a word 0x00RRGGBB. Both sizes are 0 when nothing was drawn.
@@ -53,8 +55,8 @@ public:
 private:
     ScreenMetrics m_Metrics;
     CRenderProgress& m_Progress;
-    // Room for the grid, which has about twice halfW columns and twice halfH
-    // rows, one more where the sums round that way.
+    void NoteRow(int row);
+
     int m_nColumns = 0;
     int m_nRows = 0;
     int m_nUsedColumns = 0;

@@ -24,6 +24,11 @@ namespace {
 
 constexpr const char* PROGRAM = "zentavo-render: ";
 
+// A deep zoom can give a picture up to twice as wide and high as the
+// screen (the drawing loop stops such rows and columns at a cap); past this
+// many pixels the buffer and the file would take gigabytes.
+constexpr long long CLI_MAX_PIXELS = 1LL << 28;
+
 int Fail(std::ostream& err, int code, const std::string& message)
 {
     err << PROGRAM << message << '\n' << std::flush;
@@ -154,14 +159,19 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
     if (!folderProblem.empty())
         return Fail(err, CLI_FAILED, folderProblem);
 
-    CRenderProgress progress(err, env.bErrIsTerminal, env.clock);
-    CPictureSink sink(request.screen, progress);
     const Viewport viewport{settings.XPos, settings.YPos, settings.Size};
-    RenderPicture(*fractal, viewport, settings.Color, sink);
-
-    if (sink.Width() == 0 || sink.Height() == 0)
+    const GridExtent extent = MeasurePicture(viewport, request.screen);
+    if (extent.columns == 0 || extent.rows == 0)
         return Fail(err, CLI_FAILED, "The size " + ShortestText(settings.Size)
                                          + " gives a picture without pixels; nothing was written.");
+    if (static_cast<long long>(extent.columns) * extent.rows > CLI_MAX_PIXELS)
+        return Fail(err, CLI_FAILED, "The picture would have " + std::to_string(extent.columns) + "x"
+                                         + std::to_string(extent.rows) + " pixels, more than "
+                                         + std::to_string(CLI_MAX_PIXELS) + "; nothing was written.");
+
+    CRenderProgress progress(err, env.bErrIsTerminal, env.clock);
+    CPictureSink sink(request.screen, extent, progress);
+    RenderPicture(*fractal, viewport, settings.Color, sink);
 
     std::string path;
     if (bAutomatic) {
