@@ -137,8 +137,9 @@ std::vector<uint8_t> BitmapInfoBlock::Encode() const
     PutLE32(p + 32, header.clrUsed);
     PutLE32(p + 36, header.clrImportant);
     const std::size_t table = bytes.size() - BITMAP_INFO_HEADER_SIZE;
-    std::memcpy(p + BITMAP_INFO_HEADER_SIZE, colorTable.data(),
-                colorTable.size() < table ? colorTable.size() : table);
+    const std::size_t filled = colorTable.size() < table ? colorTable.size() : table;
+    if (filled > 0)
+        std::memcpy(p + BITMAP_INFO_HEADER_SIZE, colorTable.data(), filled);
     return bytes;
 }
 
