@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "view/AutoSavePath.h"
+#include "view/BitmapFile.h"
 
 namespace fs = std::filesystem;
 
@@ -299,6 +301,27 @@ TEST(AutoSavePathTest, TakenNameGetsACounter)
     r = MakeAutoSavePath(dir.Path(), 1, CComplex(-0.7, 0.27015), "", SampleTime());
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.path, base + "_4.bmp");
+}
+
+TEST(AutoSavePathTest, TwoSavesInTheSameSecondKeepBothFiles)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    std::vector<uint32_t> first(4, 0x111111), second(4, 0x222222);
+    std::vector<std::string> paths;
+    for (auto* pixels : {&first, &second}) {
+        const AutoSavePathResult r = MakeAutoSavePath(dir.Path(), 0, CComplex(), "", SampleTime());
+        ASSERT_TRUE(r.ok) << r.error;
+        CPixelBufferSource source(pixels->data(), 2, 2, 24);
+        ASSERT_TRUE(SaveBitmapFile(r.path, source, {}, ExistingFile::Keep));
+        paths.push_back(r.path);
+    }
+    ASSERT_NE(paths[0], paths[1]);
+    for (int k = 0; k < 2; ++k) {
+        std::ifstream in(paths[static_cast<std::size_t>(k)], std::ios::binary);
+        in.seekg(54);
+        EXPECT_EQ(in.get(), k == 0 ? 0x11 : 0x22);
+    }
 }
 
 TEST(AutoSavePathTest, LongNamesAreCreatableWithAndWithoutCounter)

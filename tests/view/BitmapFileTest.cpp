@@ -473,6 +473,16 @@ TEST_F(BitmapFailureTest, DirectoryInTheWayIsCreateFileAndLeavesNoTemporary)
     ExpectUntouched();
 }
 
+TEST_F(BitmapFailureTest, NameTooLongIsCreateFileAndLeavesNoTemporary)
+{
+    CPixelBufferSource source(m_Words.data(), 64, 64, 32);
+    const std::string path = m_Dir.File(std::string(300, 'n') + ".bmp");
+    EXPECT_FALSE(SaveBitmapFile(path, source, m_Reports.Sink()));
+    ASSERT_EQ(m_Reports.failures.size(), 1u);
+    EXPECT_EQ(m_Reports.failures[0].Message(), "CreateFile: " + path + ": " + std::strerror(ENAMETOOLONG));
+    ExpectUntouched();
+}
+
 TEST_F(BitmapFailureTest, FolderWithoutWriteAccessLeavesTheFileAlone)
 {
     if (::geteuid() == 0)
