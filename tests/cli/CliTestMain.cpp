@@ -1,0 +1,14 @@
+// GoogleTest under a QCoreApplication, set up as zentavo-render sets itself up.
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    return RUN_ALL_TESTS();
+}

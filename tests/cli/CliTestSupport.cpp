@@ -1,0 +1,143 @@
+#include "CliTestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "cli/ReadOnlyProfile.h"
+#include "fractal/Fractal.h"
+
+QProcessEnvironment IsolatedEnvironment(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_NUMERIC"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    return env;
+}
+
+ChildRun RunRender(const QStringList& args, const QString& workDir, const QProcessEnvironment& env)
+{
+    QProcess process;
+    process.setProgram(QStringLiteral(ZENTAVO_RENDER_PATH));
+    process.setArguments(args);
+    process.setWorkingDirectory(workDir);
+    process.setProcessEnvironment(env);
+    process.start();
+    ChildRun run;
+    if (!process.waitForStarted(30000))
+        return run;
+    run.bFinished = process.waitForFinished(240000) && process.exitStatus() == QProcess::NormalExit;
+    if (!run.bFinished)
+        process.kill();
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+FractalSettings DefaultSettings()
+{
+    FractalSettings settings;
+    CReadOnlyProfile none(nullptr);
+    LoadSettings(settings, none);
+    return settings;
+}
+
+namespace {
+
+// Keeps every pixel the loop sets, growing with it, so that the picture's
+// size is whatever the loop drew.
+class CImageSink : public IPixelSink {
+public:
+    explicit CImageSink(const ScreenMetrics& screen) : m_Screen(screen) {}
+    ScreenMetrics GetScreenMetrics() override { return m_Screen; }
+    void SetStatusText(const char*) override {}
+    void ShowCursor(bool) override {}
+    void SetPixel(int column, int row, uint32_t colorref) override
+    {
+        if (static_cast<size_t>(row) >= m_Rows.size())
+            m_Rows.resize(static_cast<size_t>(row) + 1);
+        std::vector<QRgb>& line = m_Rows[static_cast<size_t>(row)];
+        if (static_cast<size_t>(column) >= line.size())
+            line.resize(static_cast<size_t>(column) + 1, qRgb(0, 0, 0));
+        // COLORREF 0x00BBGGRR; what lies above the low 24 bits is not shown.
+        line[static_cast<size_t>(column)] = qRgb(colorref & 0xff, (colorref >> 8) & 0xff, (colorref >> 16) & 0xff);
+    }
+
+    QImage Image() const
+    {
+        size_t width = 0;
+        for (const auto& line : m_Rows)
+            width = std::max(width, line.size());
+        QImage image(static_cast<int>(width), static_cast<int>(m_Rows.size()), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        for (size_t y = 0; y < m_Rows.size(); ++y)
+            for (size_t x = 0; x < m_Rows[y].size(); ++x)
+                image.setPixel(static_cast<int>(x), static_cast<int>(y), m_Rows[y][x]);
+        return image;
+    }
+
+private:
+    ScreenMetrics m_Screen;
+    std::vector<std::vector<QRgb>> m_Rows;
+};
+
+} // namespace
+
+QImage CorePicture(const FractalSettings& settings, const ScreenMetrics& screen)
+{
+    auto fractal = std::make_unique<CFractal>();
+    fractal->m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0.0, 0.0));
+    fractal->m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0.0, 0.0));
+    fractal->SetType(settings.Type);
+    fractal->SetBound(settings.Bound);
+    fractal->SetConstant(settings.Constant);
+    if (settings.Type == FRACTAL_MANDELBROT_GENERIC || settings.Type == FRACTAL_JULIA_GENERIC)
+        fractal->m_Engine.Compile(settings.Function.c_str());
+    CImageSink sink(screen);
+    RenderPicturePlain(*fractal, Viewport{settings.XPos, settings.YPos, settings.Size}, settings.Color, sink);
+    return sink.Image();
+}
+
+std::string CompareImages(const QImage& actual, const QImage& expected)
+{
+    if (actual.isNull())
+        return "the picture could not be read";
+    if (actual.size() != expected.size()) {
+        return "size " + std::to_string(actual.width()) + "x" + std::to_string(actual.height()) + ", expected "
+             + std::to_string(expected.width()) + "x" + std::to_string(expected.height());
+    }
+    const QImage a = actual.convertToFormat(QImage::Format_RGB32);
+    const QImage e = expected.convertToFormat(QImage::Format_RGB32);
+    long long differing = 0;
+    std::string first;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb pa = a.pixel(x, y) & 0xffffff;
+            const QRgb pe = e.pixel(x, y) & 0xffffff;
+            if (pa != pe && differing++ == 0) {
+                first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is "
+                      + QString::number(pa, 16).toStdString() + ", expected " + QString::number(pe, 16).toStdString();
+            }
+        }
+    }
+    if (differing == 0)
+        return {};
+    return std::to_string(differing) + " pixels differ; " + first;
+}
+
+QStringList Lines(const QString& text)
+{
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}

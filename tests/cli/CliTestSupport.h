@@ -1,0 +1,44 @@
+// Helpers of the renderer tests: running zentavo-render as a child process
+// with a profile folder of its own, and the picture the core draws for the
+// same settings.
+#pragma once
+
+#include <QImage>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+#include "fractal/FractalSettings.h"
+#include "view/Renderer.h"
+
+struct ChildRun {
+    bool bFinished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// An environment whose profile lives in `home` (XDG_CONFIG_HOME and HOME),
+// so that no test ever reads or writes the real user's profile.
+QProcessEnvironment IsolatedEnvironment(const QString& home);
+
+// Runs the real executable in `workDir`.
+ChildRun RunRender(const QStringList& args, const QString& workDir, const QProcessEnvironment& env);
+
+// The default settings, as a first start loads them.
+FractalSettings DefaultSettings();
+
+// The picture the core renderer draws for these settings on that screen,
+// as 0xffRRGGBB pixels: what the window would show.
+QImage CorePicture(const FractalSettings& settings, const ScreenMetrics& screen);
+
+// "" when equal, otherwise where and how they differ.
+std::string CompareImages(const QImage& actual, const QImage& expected);
+
+// The lines of a text, empty ones dropped.
+QStringList Lines(const QString& text);
+
+// Names of the files in a folder (no . and ..).
+QStringList FilesIn(const QString& folder);

@@ -1,0 +1,311 @@
+// zentavo-render run as a program: what it writes, what it prints, what it
+// refuses, the profile it leaves alone, and the same picture under a
+// comma-decimal locale.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "CliTestSupport.h"
+#include "expr/ExpressionEngine.h"
+
+namespace {
+
+class RenderProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Home.isValid());
+        ASSERT_TRUE(QDir(m_Home.path()).mkpath(QStringLiteral("config")));
+        ASSERT_TRUE(QDir(m_Home.path()).mkpath(QStringLiteral("work")));
+        ASSERT_TRUE(QDir(m_Home.path()).mkpath(QStringLiteral("out")));
+        m_Env = IsolatedEnvironment(m_Home.path());
+    }
+
+    QString Work() const { return m_Home.path() + QStringLiteral("/work"); }
+    QString Out() const { return m_Home.path() + QStringLiteral("/out"); }
+    QString ProfileFolder() const { return m_Home.path() + QStringLiteral("/config/Local AppWizard-Generated Applications"); }
+    QString ProfilePath() const { return ProfileFolder() + QStringLiteral("/Zentavo.conf"); }
+
+    ChildRun Render(const QStringList& args) { return RunRender(args, Work(), m_Env); }
+
+    // The one path the program printed, which must name a written file.
+    QString PrintedFile(const ChildRun& run)
+    {
+        const QStringList lines = Lines(run.out);
+        EXPECT_EQ(lines.size(), 1) << run.out.toStdString();
+        if (lines.isEmpty())
+            return {};
+        EXPECT_TRUE(QFileInfo(lines.first()).isFile()) << lines.first().toStdString();
+        return lines.first();
+    }
+
+    QTemporaryDir m_Home;
+    QProcessEnvironment m_Env;
+};
+
+TEST_F(RenderProgramTest, DefaultPictureInTheCurrentFolderIsTheCorePicture)
+{
+    const ChildRun run = Render({"--no-profile"});
+    ASSERT_TRUE(run.bFinished);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+
+    const QString path = PrintedFile(run);
+    const QFileInfo file(path);
+    EXPECT_EQ(file.absolutePath(), QDir(Work()).canonicalPath());
+    EXPECT_TRUE(file.fileName().startsWith(QStringLiteral("mandelbrot_"))) << path.toStdString();
+    EXPECT_TRUE(file.fileName().endsWith(QStringLiteral(".bmp"))) << path.toStdString();
+
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.depth(), 32);
+    const QImage expected = CorePicture(DefaultSettings(), ScreenMetrics{1920, 1080});
+    EXPECT_EQ(CompareImages(image, expected), "");
+    // -2 - 2i escapes at once; the centre never does; both are black. Left
+    // of the centre on the real axis, -1.9 escapes after a few steps: blue.
+    EXPECT_EQ(image.pixel(0, 0) & 0xffffff, 0u);
+    EXPECT_EQ(image.pixel(960, 540) & 0xffffff, 0u);
+    const QRgb blue = image.pixel(48, 540);
+    EXPECT_EQ(qRed(blue), 0);
+    EXPECT_EQ(qGreen(blue), 0);
+    EXPECT_GT(qBlue(blue), 0);
+}
+
+TEST_F(RenderProgramTest, TwentyFourBitsGiveTheSamePixels)
+{
+    const QString path32 = Out() + QStringLiteral("/p32.bmp");
+    const QString path24 = Out() + QStringLiteral("/p24.bmp");
+    const QStringList common{"--no-profile", "--screen", "301x200", "--color", "0x010203"};
+    ASSERT_EQ(Render(common + QStringList{"--output", path32}).exitCode, 0);
+    const ChildRun run24 = Render(common + QStringList{"--bits", "24", "--output", path24});
+    ASSERT_EQ(run24.exitCode, 0) << run24.err.toStdString();
+    EXPECT_EQ(Lines(run24.out), QStringList{path24});
+
+    const QImage image24(path24);
+    ASSERT_FALSE(image24.isNull());
+    FractalSettings expected = DefaultSettings();
+    expected.Color = 0x010203;
+    const QImage core = CorePicture(expected, ScreenMetrics{301, 200});
+    EXPECT_EQ(CompareImages(image24, core), "");
+    EXPECT_EQ(CompareImages(QImage(path32), core), "");
+    // Three bytes a pixel, rows padded to a multiple of 4, no colour table.
+    const long long rowBytes = (core.width() * 3LL + 3) / 4 * 4;
+    EXPECT_EQ(QFileInfo(path24).size(), 54 + rowBytes * core.height());
+    EXPECT_EQ(QFileInfo(path32).size(), 54 + core.width() * 4LL * core.height());
+}
+
+TEST_F(RenderProgramTest, JuliaPicture)
+{
+    const QString path = Out() + QStringLiteral("/julia.bmp");
+    const ChildRun run = Render({"--no-profile", "--type", "julia", "--constant", "-0.7 + 0.27015i", "--size", "1.6",
+                                 "--bound", "2", "--color", "ff", "--screen", "320x240", "--output", path});
+    ASSERT_TRUE(run.bFinished);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Lines(run.out), QStringList{path});
+
+    FractalSettings expected = DefaultSettings();
+    expected.Type = 1;
+    expected.Constant = CComplex(-0.7, 0.27015);
+    expected.Size = 1.6;
+    expected.Color = 0xff;
+    const QImage image(path);
+    EXPECT_EQ(CompareImages(image, CorePicture(expected, ScreenMetrics{320, 240})), "");
+    // Colour ff: red only.
+    bool bRed = false;
+    for (int x = 0; x < image.width(); ++x)
+        bRed = bRed || qRed(image.pixel(x, 120)) > 0;
+    EXPECT_TRUE(bRed);
+    EXPECT_EQ(qBlue(image.pixel(10, 120)), 0);
+}
+
+TEST_F(RenderProgramTest, GenericFormulaWithDivisionSavesIntoTheFolder)
+{
+    const ChildRun run = Render({"--no-profile", "--type", "mandelbrot_generic", "--function", "z = z * z / (1 + c) + c",
+                                 "--screen", "200x160", "--folder", Out()});
+    ASSERT_TRUE(run.bFinished);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString path = PrintedFile(run);
+    const QFileInfo file(path);
+    EXPECT_EQ(file.absolutePath(), Out());
+    EXPECT_TRUE(file.fileName().startsWith(QStringLiteral("mandelbrot_generic_(z=zz"))) << path.toStdString();
+    EXPECT_EQ(FilesIn(Out()), QStringList{file.fileName()});
+
+    FractalSettings expected = DefaultSettings();
+    expected.Type = 2;
+    expected.Function = "z = z * z / (1 + c) + c";
+    EXPECT_EQ(CompareImages(QImage(path), CorePicture(expected, ScreenMetrics{200, 160})), "");
+
+    // The same name a second time: the first file stays, the second gets
+    // a name of its own.
+    const ChildRun again = Render({"--no-profile", "--type", "2", "--function", "z = z * z / (1 + c) + c",
+                                   "--screen", "200x160", "--folder", Out()});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_NE(PrintedFile(again), path);
+    EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
+TEST_F(RenderProgramTest, CheckWithABadFormula)
+{
+    CExpressionEngine engine;
+    engine.AddVariable("z", VAL_COMPLEX, CComplex(0.0, 0.0));
+    engine.AddVariable("c", VAL_COMPLEX, CComplex(0.0, 0.0));
+    const int code = engine.Compile("z = z * * c");
+    ASSERT_NE(code, ERR_NONE);
+
+    const ChildRun bad = Render({"--no-profile", "--check", "--function", "z = z * * c"});
+    ASSERT_TRUE(bad.bFinished);
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_EQ(Lines(bad.err), QStringList{QStringLiteral("zentavo-render: ") + QString::fromUtf8(ErrorMessage(code))});
+    EXPECT_TRUE(bad.out.isEmpty());
+    EXPECT_TRUE(FilesIn(Work()).isEmpty());
+
+    const ChildRun good = Render({"--no-profile", "--check"});
+    EXPECT_EQ(good.exitCode, 0);
+    EXPECT_EQ(Lines(good.out), QStringList{QString::fromUtf8(ErrorMessage(ERR_NONE))});
+}
+
+TEST_F(RenderProgramTest, BadInputGivesOneLineAndWritesNothing)
+{
+    QFile notAFolder(Out() + QStringLiteral("/file.txt"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+
+    const QStringList cases[] = {
+        {"--bogus"},
+        {"--x", "abc"},
+        {"--y", "0,5"},
+        {"--size", "1.5abc"},
+        {"--bound", "two"},
+        {"--type", "4"},
+        {"--color", "xyz"},
+        {"--screen", "0x1080"},
+        {"--screen", "1920"},
+        {"--screen", "1920x-1"},
+        {"--bits", "8"},
+        {"--folder", Out() + QStringLiteral("/missing")},
+        {"--folder", Out() + QStringLiteral("/file.txt")},
+        {"--folder", "/proc/self"},  // no file can be made there, not even by root
+        {"--folder", "/sys"},
+        {"--output", "/sys/picture.bmp"},
+        {"--output", Out()},
+        {"--type", "julia_generic", "--function", "z = c +"},
+        {"--size", "0"},
+        {"stray"},
+    };
+    for (const QStringList& options : cases) {
+        const std::string name = options.join(' ').toStdString();
+        const ChildRun run = Render(QStringList{"--no-profile"} + options);
+        ASSERT_TRUE(run.bFinished) << name;
+        EXPECT_NE(run.exitCode, 0) << name;
+        const QStringList lines = Lines(run.err);
+        EXPECT_EQ(lines.size(), 1) << name << ": " << run.err.toStdString();
+        if (!lines.isEmpty()) {
+            EXPECT_TRUE(lines.first().startsWith(QStringLiteral("zentavo-render: "))) << name;
+        }
+        EXPECT_TRUE(run.out.isEmpty()) << name << ": " << run.out.toStdString();
+        EXPECT_TRUE(FilesIn(Work()).isEmpty()) << name;
+        EXPECT_EQ(FilesIn(Out()), QStringList{QStringLiteral("file.txt")}) << name;
+    }
+}
+
+TEST_F(RenderProgramTest, TheProfileIsReadButNeverWritten)
+{
+    ASSERT_TRUE(QDir().mkpath(ProfileFolder()));
+    const QByteArray profile = "[Zentavo]\n"
+                               "Type=1\n"
+                               "Size=1.5abc\n"
+                               "XPos=0.25\n"
+                               "Constant=-0.7 + 0.27015i\n"
+                               "Color=255\n";
+    {
+        QFile file(ProfilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(profile), profile.size());
+    }
+
+    const ChildRun run = Render({"--screen", "160x120", "--folder", Out()});
+    ASSERT_TRUE(run.bFinished);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString path = PrintedFile(run);
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("julia_(-0.700000+0.270150i)_")))
+        << path.toStdString();
+
+    FractalSettings expected = DefaultSettings();
+    expected.Type = 1;
+    expected.Size = 1.5;
+    expected.XPos = 0.25;
+    expected.Constant = CComplex(-0.7, 0.27015);
+    expected.Color = 255;
+    EXPECT_EQ(CompareImages(QImage(path), CorePicture(expected, ScreenMetrics{160, 120})), "");
+
+    QFile file(ProfilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), profile);
+    EXPECT_EQ(FilesIn(ProfileFolder()), QStringList{QStringLiteral("Zentavo.conf")});
+}
+
+TEST_F(RenderProgramTest, AMissingProfileIsNotCreated)
+{
+    const ChildRun run = Render({"--screen", "64x48", "--folder", Out()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(PrintedFile(run)).fileName().startsWith(QStringLiteral("mandelbrot_")));
+    EXPECT_TRUE(FilesIn(m_Home.path() + QStringLiteral("/config")).isEmpty());
+}
+
+TEST_F(RenderProgramTest, ACommaDecimalLocaleGivesTheSamePicture)
+{
+    ASSERT_TRUE(QDir().mkpath(ProfileFolder()));
+    {
+        QFile file(ProfilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Zentavo]\nType=1\nXPos=0.125\nBound=2.5\n");
+    }
+    const QStringList options{"--x", "-0.25", "--size", "1.75", "--constant", "0.285 + 0.01i", "--screen", "240x180"};
+
+    const QString plain = Out() + QStringLiteral("/c.bmp");
+    const ChildRun inC = Render(options + QStringList{"--output", plain});
+    ASSERT_EQ(inC.exitCode, 0) << inC.err.toStdString();
+
+    QProcessEnvironment german = m_Env;
+    german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    const QString comma = Out() + QStringLiteral("/de.bmp");
+    const ChildRun inGerman = RunRender(options + QStringList{"--output", comma}, Work(), german);
+    ASSERT_EQ(inGerman.exitCode, 0) << inGerman.err.toStdString();
+    EXPECT_TRUE(inGerman.err.isEmpty()) << inGerman.err.toStdString();
+
+    QFile a(plain);
+    QFile b(comma);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+
+    FractalSettings expected = DefaultSettings();
+    expected.Type = 1;
+    expected.XPos = -0.25;
+    expected.Size = 1.75;
+    expected.Bound = 2.5;
+    expected.Constant = CComplex(0.285, 0.01);
+    EXPECT_EQ(CompareImages(QImage(comma), CorePicture(expected, ScreenMetrics{240, 180})), "");
+
+    // A value with a decimal comma is no number, whatever the locale.
+    const ChildRun refused = RunRender({"--size", "1,75", "--output", comma + QStringLiteral("2")}, Work(), german);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_EQ(Lines(refused.err).size(), 1);
+}
+
+TEST_F(RenderProgramTest, HelpListsTheOptions)
+{
+    const ChildRun run = Render({"--help"});
+    ASSERT_EQ(run.exitCode, 0);
+    for (const char* name : {"--type", "--size", "--bound", "--constant", "--function", "--color", "--screen",
+                             "--bits", "--output", "--folder", "--no-profile", "--check"})
+        EXPECT_TRUE(run.out.contains(QLatin1String(name))) << name;
+    EXPECT_TRUE(FilesIn(Work()).isEmpty());
+}
+
+} // namespace

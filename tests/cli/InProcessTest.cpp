@@ -1,0 +1,271 @@
+// RunCli in-process: the profile it reads and never writes, the formula
+// check, odd sizes, and the progress shown on a terminal.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <sstream>
+
+#include "CliTestSupport.h"
+#include "cli/PictureSink.h"
+#include "cli/ReadOnlyProfile.h"
+#include "cli/RenderCli.h"
+#include "expr/ExpressionEngine.h"
+#include "tests/support/MemoryProfile.h"
+
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+CliResult RunInProcess(const QStringList& options, const CliEnvironment& env = {})
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    CliResult result;
+    result.exitCode = RunCli(QStringList{QStringLiteral("zentavo-render")} + options, out, err, env);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
+int CompileCode(const char* formula)
+{
+    CExpressionEngine engine;
+    engine.AddVariable("z", VAL_COMPLEX, CComplex(0.0, 0.0));
+    engine.AddVariable("c", VAL_COMPLEX, CComplex(0.0, 0.0));
+    return engine.Compile(formula);
+}
+
+TEST(ReadOnlyProfile, LoadsTheStoredValuesAndWritesNothing)
+{
+    CMemoryProfile stored;
+    stored.SetInt(PROFILE_SECTION, PROFILE_KEY_TYPE, 1);
+    stored.SetString(PROFILE_SECTION, PROFILE_KEY_SIZE, "1.5abc");
+    stored.SetString(PROFILE_SECTION, PROFILE_KEY_CONSTANT, "0.5 - 0.3i");
+
+    CReadOnlyProfile profile(&stored);
+    FractalSettings settings;
+    LoadSettings(settings, profile);
+
+    EXPECT_EQ(settings.Type, 1);
+    EXPECT_EQ(settings.Size, 1.5);
+    EXPECT_EQ(settings.Constant.re, 0.5);
+    EXPECT_EQ(settings.Constant.im, -0.3);
+    EXPECT_EQ(settings.Percentage, DEFAULT_PERCENTAGE);
+    EXPECT_EQ(settings.Function, DEFAULT_FUNCTION);
+    EXPECT_TRUE(stored.m_Writes.empty());
+    EXPECT_EQ(stored.KeyCount(), 3u);
+    EXPECT_EQ(stored.Find(PROFILE_SECTION, PROFILE_KEY_SIZE)->strValue, "1.5abc");
+}
+
+TEST(ReadOnlyProfile, WithoutAProfileEveryKeyReadsAsItsDefault)
+{
+    CReadOnlyProfile profile(nullptr);
+    FractalSettings settings;
+    LoadSettings(settings, profile);
+    EXPECT_EQ(settings.Type, DEFAULT_TYPE);
+    EXPECT_EQ(settings.Percentage, DEFAULT_PERCENTAGE);
+    EXPECT_EQ(settings.Size, DEFAULT_SIZE);
+    EXPECT_EQ(settings.Bound, DEFAULT_BOUND);
+    EXPECT_EQ(settings.Function, DEFAULT_FUNCTION);
+    EXPECT_EQ(settings.Color, DEFAULT_COLOR);
+    EXPECT_FALSE(profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_TYPE, 2));
+    EXPECT_EQ(profile.GetProfileInt(PROFILE_SECTION, PROFILE_KEY_TYPE, 9), 9);
+}
+
+class RunCliTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_Dir.isValid()); }
+    QString Folder() const { return m_Dir.path(); }
+    QTemporaryDir m_Dir;
+};
+
+TEST_F(RunCliTest, RendersTheProfilesSettingsWithoutWritingTheProfile)
+{
+    CMemoryProfile stored;
+    stored.SetInt(PROFILE_SECTION, PROFILE_KEY_TYPE, 1);
+    stored.SetString(PROFILE_SECTION, PROFILE_KEY_CONSTANT, "-0.7 + 0.27015i");
+    stored.SetString(PROFILE_SECTION, PROFILE_KEY_SIZE, "1.5");
+    stored.SetInt(PROFILE_SECTION, PROFILE_KEY_COLOR, 0x0000ff);
+    CliEnvironment env;
+    env.pProfile = &stored;
+
+    const QString path = Folder() + QStringLiteral("/julia.bmp");
+    const CliResult result = RunInProcess({"--screen", "120x90", "--output", path}, env);
+    ASSERT_EQ(result.exitCode, CLI_OK) << result.err;
+    EXPECT_EQ(result.out, path.toStdString() + "\n");
+    EXPECT_TRUE(result.err.empty()) << result.err;
+    EXPECT_TRUE(stored.m_Writes.empty());
+    EXPECT_EQ(stored.KeyCount(), 4u);
+
+    FractalSettings expected = DefaultSettings();
+    expected.Type = 1;
+    expected.Constant = CComplex(-0.7, 0.27015);
+    expected.Size = 1.5;
+    expected.Color = 0x0000ff;
+    EXPECT_EQ(CompareImages(QImage(path), CorePicture(expected, ScreenMetrics{120, 90})), "");
+}
+
+TEST_F(RunCliTest, NoProfileIgnoresTheProfile)
+{
+    CMemoryProfile stored;
+    stored.SetInt(PROFILE_SECTION, PROFILE_KEY_TYPE, 1);
+    stored.SetInt(PROFILE_SECTION, PROFILE_KEY_COLOR, 0x00ff00);
+    CliEnvironment env;
+    env.pProfile = &stored;
+
+    const QString path = Folder() + QStringLiteral("/default.bmp");
+    const CliResult result = RunInProcess({"--no-profile", "--screen", "100x80", "--output", path}, env);
+    ASSERT_EQ(result.exitCode, CLI_OK) << result.err;
+    EXPECT_EQ(CompareImages(QImage(path), CorePicture(DefaultSettings(), ScreenMetrics{100, 80})), "");
+    EXPECT_TRUE(stored.m_Writes.empty());
+}
+
+TEST_F(RunCliTest, AGenericKindWhoseFormulaDoesNotCompileWritesNothing)
+{
+    const char* formula = "z = z * (z + c";
+    const int code = CompileCode(formula);
+    ASSERT_NE(code, ERR_NONE);
+
+    CMemoryProfile stored;
+    stored.SetInt(PROFILE_SECTION, PROFILE_KEY_TYPE, 3);
+    stored.SetString(PROFILE_SECTION, PROFILE_KEY_FUNCTION, formula);
+    CliEnvironment env;
+    env.pProfile = &stored;
+
+    const CliResult result = RunInProcess({"--screen", "64x48", "--folder", Folder()}, env);
+    EXPECT_NE(result.exitCode, CLI_OK);
+    EXPECT_EQ(result.err, std::string("zentavo-render: ") + ErrorMessage(code) + "\n");
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_TRUE(FilesIn(Folder()).isEmpty());
+    EXPECT_TRUE(stored.m_Writes.empty());
+}
+
+TEST_F(RunCliTest, ABadFormulaDoesNotMatterToTheBuiltInKinds)
+{
+    const QString path = Folder() + QStringLiteral("/plain.bmp");
+    const CliResult result = RunInProcess({"--no-profile", "--type", "julia", "--function", "z = (", "--screen", "64x48",
+                                  "--output", path});
+    ASSERT_EQ(result.exitCode, CLI_OK) << result.err;
+    FractalSettings expected = DefaultSettings();
+    expected.Type = 1;
+    EXPECT_EQ(CompareImages(QImage(path), CorePicture(expected, ScreenMetrics{64, 48})), "");
+}
+
+TEST_F(RunCliTest, CheckPrintsTheMessageOfTheResult)
+{
+    const CliResult good = RunInProcess({"--no-profile", "--check", "--function", "z = z * z / (c + 1) + c"});
+    EXPECT_EQ(good.exitCode, CLI_OK);
+    EXPECT_EQ(good.out, std::string(ErrorMessage(ERR_NONE)) + "\n");
+    EXPECT_TRUE(good.err.empty());
+
+    for (const char* formula : {"z = z *", "= z", "z z", "w = z", "z = q + 1", ""}) {
+        const int code = CompileCode(formula);
+        ASSERT_NE(code, ERR_NONE) << formula;
+        const CliResult bad = RunInProcess({"--no-profile", "--check", "--function", formula});
+        EXPECT_NE(bad.exitCode, CLI_OK) << formula;
+        EXPECT_EQ(bad.err, std::string("zentavo-render: ") + ErrorMessage(code) + "\n") << formula;
+        EXPECT_TRUE(bad.out.empty()) << formula;
+    }
+}
+
+TEST_F(RunCliTest, OddSizesEndAndEitherDrawOrSayWhyNot)
+{
+    struct SizeCase {
+        const char* x;
+        const char* y;
+        const char* size;
+        bool bPicture;
+    };
+    const SizeCase cases[] = {
+        {"0", "0", "0", false},
+        {"0", "0", "-1", false},
+        {"0", "0", "nan", false},
+        {"0", "0", "1e-300", true},
+        // Less than half the spacing of doubles near 0.3: both edges round
+        // to the centre, and the grid is empty.
+        {"0.3", "0.1", "1e-17", false},
+        // The edges differ but the step is lost in the sum: x + dx == x.
+        {"0.3", "0.1", "1e-16", true},
+        {"0", "0", "inf", true},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QString path = Folder() + QStringLiteral("/odd.bmp");
+        QFile::remove(path);
+        const CliResult result =
+            RunInProcess({"--no-profile", "--screen", "64x48", "--x", c.x, "--y", c.y, "--size", c.size, "--output", path});
+        if (c.bPicture) {
+            ASSERT_EQ(result.exitCode, CLI_OK) << result.err;
+            const QImage image(path);
+            EXPECT_FALSE(image.isNull());
+            FractalSettings expected = DefaultSettings();
+            expected.XPos = std::stod(c.x);
+            expected.YPos = std::stod(c.y);
+            expected.Size = std::stod(c.size);
+            EXPECT_EQ(CompareImages(image, CorePicture(expected, ScreenMetrics{64, 48})), "");
+        } else {
+            EXPECT_EQ(result.exitCode, CLI_FAILED);
+            EXPECT_EQ(Lines(QString::fromStdString(result.err)).size(), 1) << result.err;
+            EXPECT_TRUE(FilesIn(Folder()).isEmpty());
+        }
+    }
+}
+
+TEST_F(RunCliTest, ProgressShowsOnATerminalOnlyAfterASecond)
+{
+    // A clock that moves a tenth of a second each time it is read: a
+    // render of a few dozen rows then seems to take seconds.
+    double now = 0.0;
+    CliEnvironment env;
+    env.bErrIsTerminal = true;
+    env.clock = [&now] { return now += 0.1; };
+
+    const QString path = Folder() + QStringLiteral("/progress.bmp");
+    const CliResult shown = RunInProcess({"--no-profile", "--screen", "64x48", "--output", path}, env);
+    ASSERT_EQ(shown.exitCode, CLI_OK) << shown.err;
+    const std::string prefix = "\rPlease wait while drawing the fractal: ";
+    EXPECT_EQ(shown.err.rfind(prefix, 0), 0u) << shown.err;
+    EXPECT_NE(shown.err.find("%" + prefix), std::string::npos) << shown.err;
+    EXPECT_TRUE(shown.err.ends_with(prefix + "100%\n")) << shown.err;
+
+    env.bErrIsTerminal = false;
+    const CliResult quiet = RunInProcess({"--no-profile", "--screen", "64x48", "--output", path}, env);
+    ASSERT_EQ(quiet.exitCode, CLI_OK);
+    EXPECT_TRUE(quiet.err.empty()) << quiet.err;
+}
+
+TEST(RenderProgress, WaitsASecondThenShowsAFewUpdatesASecond)
+{
+    const double times[] = {0.0, 0.5, 1.2, 1.3, 1.6, 9.0};
+    size_t next = 0;
+    std::ostringstream err;
+    CRenderProgress progress(err, true, [&] { return times[next < 5 ? next++ : 5]; });
+    progress.Start("Drawing", 100);
+    progress.Row(10);  // 0.5 s: not yet
+    progress.Row(20);  // 1.2 s: shown
+    progress.Row(30);  // 1.3 s: too soon after the last one
+    progress.Row(40);  // 1.6 s: shown
+    progress.Finish();
+    EXPECT_EQ(err.str(), "\rDrawing: 20%\rDrawing: 40%\rDrawing: 100%\n");
+}
+
+TEST(RenderProgress, AQuickRenderShowsNothing)
+{
+    std::ostringstream err;
+    double now = 0.0;
+    CRenderProgress progress(err, true, [&] { return now += 0.01; });
+    progress.Start("Drawing", 10);
+    for (int row = 0; row < 10; ++row)
+        progress.Row(row);
+    progress.Finish();
+    EXPECT_EQ(err.str(), "");
+}
+
+} // namespace

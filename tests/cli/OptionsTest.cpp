@@ -1,0 +1,201 @@
+// The option values zentavo-render accepts, and the ones it refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cli/CliOptions.h"
+
+namespace {
+
+struct NumberCase {
+    const char* text;
+    bool bOk;
+    double value;
+};
+
+TEST(CliNumber, ReadsWhatScanfReadsAndNothingAfterIt)
+{
+    const NumberCase cases[] = {
+        {"1.5", true, 1.5},
+        {"  -0.75 ", true, -0.75},
+        {"+2", true, 2.0},
+        {".5", true, 0.5},
+        {"5.", true, 5.0},
+        {"-2e-3", true, -0.002},
+        {"1E300", true, 1e300},
+        {"0x1p-2", true, 0.25},
+        {"1e-300", true, 1e-300},
+        {"1.5abc", false, 0.0},
+        {"abc", false, 0.0},
+        {"", false, 0.0},
+        {"1,5", false, 0.0},  // a comma locale's form is not a number here
+        {"1.5.2", false, 0.0},
+        {"e5", false, 0.0},
+        {"- 1", false, 0.0},
+        {"1e", false, 0.0},
+    };
+    for (const NumberCase& c : cases) {
+        double value = 12345.0;
+        EXPECT_EQ(ParseCliNumber(QString::fromLatin1(c.text), &value), c.bOk) << c.text;
+        EXPECT_EQ(value, c.bOk ? c.value : 12345.0) << c.text;
+    }
+}
+
+TEST(CliNumber, ReadsInfinityAndNan)
+{
+    double value = 0.0;
+    ASSERT_TRUE(ParseCliNumber(QStringLiteral("inf"), &value));
+    EXPECT_TRUE(std::isinf(value) && value > 0);
+    ASSERT_TRUE(ParseCliNumber(QStringLiteral("-Infinity"), &value));
+    EXPECT_TRUE(std::isinf(value) && value < 0);
+    ASSERT_TRUE(ParseCliNumber(QStringLiteral("NaN"), &value));
+    EXPECT_TRUE(std::isnan(value));
+    EXPECT_FALSE(ParseCliNumber(QStringLiteral("infx"), &value));
+}
+
+TEST(CliColor, ReadsTheColorFieldsHexadecimalForm)
+{
+    const struct {
+        const char* text;
+        bool bOk;
+        unsigned value;
+    } cases[] = {
+        {"ff", true, 255u},
+        {"0x00ff00", true, 65280u},
+        {"1F0000", true, 0x1F0000u},
+        {" 1f0000 ", true, 0x1F0000u},
+        {"-1", true, 0xFFFFFFFFu},
+        {"xyz", false, 0u},
+        {"ffg", false, 0u},
+        {"0x", false, 0u},
+        {"", false, 0u},
+    };
+    for (const auto& c : cases) {
+        unsigned value = 7u;
+        EXPECT_EQ(ParseCliColor(QString::fromLatin1(c.text), &value), c.bOk) << c.text;
+        EXPECT_EQ(value, c.bOk ? c.value : 7u) << c.text;
+    }
+}
+
+TEST(CliScreen, TakesTwoPositiveSizes)
+{
+    ScreenMetrics screen;
+    ASSERT_TRUE(ParseCliScreen(QStringLiteral("1024x740"), &screen));
+    EXPECT_EQ(screen.width, 1024);
+    EXPECT_EQ(screen.height, 740);
+    ASSERT_TRUE(ParseCliScreen(QStringLiteral("1X1"), &screen));
+    EXPECT_EQ(screen.width, 1);
+    EXPECT_EQ(screen.height, 1);
+
+    const char* bad[] = {"0x100", "100x0", "100", "x100", "100x", "-5x10", "10x-5", "axb", "10 x 10",
+                         "1.5x10", "16385x10", "10x16385", "99999999999x1", ""};
+    for (const char* text : bad) {
+        ScreenMetrics untouched{3, 4};
+        EXPECT_FALSE(ParseCliScreen(QString::fromLatin1(text), &untouched)) << text;
+        EXPECT_EQ(untouched.width, 3) << text;
+    }
+}
+
+TEST(CliType, TakesTheNumberOrTheKindWord)
+{
+    const struct {
+        const char* text;
+        int kind;
+    } good[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"mandelbrot", 0}, {"julia", 1},
+                {"mandelbrot_generic", 2}, {"julia_generic", 3}, {"Julia", 1}};
+    for (const auto& c : good) {
+        int kind = -1;
+        EXPECT_TRUE(ParseCliType(QString::fromLatin1(c.text), &kind)) << c.text;
+        EXPECT_EQ(kind, c.kind) << c.text;
+    }
+    for (const char* text : {"4", "-1", "julia2", "", "generic"}) {
+        int kind = -1;
+        EXPECT_FALSE(ParseCliType(QString::fromLatin1(text), &kind)) << text;
+    }
+}
+
+CliRequest Parse(const QStringList& options, std::string* error)
+{
+    CliRequest request;
+    std::string help;
+    if (!ParseCliArguments(QStringList{QStringLiteral("zentavo-render")} + options, &request, error, &help))
+        request.bHelp = true;  // marks the failure for the callers
+    return request;
+}
+
+TEST(CliArguments, TakeEveryOverride)
+{
+    std::string error;
+    const CliRequest request = Parse({"--type", "julia_generic", "--x", "-0.5", "--y=0.25", "--size", "1e-3",
+                                      "--bound", "4", "--constant", "-0.7 + 0.27015i", "--function",
+                                      "z = z * z / c", "--color", "ff", "--screen", "640x480", "--bits", "24",
+                                      "--folder", "pictures", "--no-profile"},
+                                     &error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_EQ(request.type, 3);
+    EXPECT_EQ(request.x, -0.5);
+    EXPECT_EQ(request.y, 0.25);
+    EXPECT_EQ(request.size, 1e-3);
+    EXPECT_EQ(request.bound, 4.0);
+    EXPECT_EQ(request.constant, std::string("-0.7 + 0.27015i"));
+    EXPECT_EQ(request.function, std::string("z = z * z / c"));
+    EXPECT_EQ(request.color, 255u);
+    EXPECT_EQ(request.screen.width, 640);
+    EXPECT_EQ(request.screen.height, 480);
+    EXPECT_EQ(request.bits, 24);
+    EXPECT_EQ(request.folder, QStringLiteral("pictures"));
+    EXPECT_TRUE(request.output.isEmpty());
+    EXPECT_TRUE(request.bNoProfile);
+    EXPECT_FALSE(request.bCheck);
+}
+
+TEST(CliArguments, LeaveUnsetSettingsAloneAndUseTheDefaultScreen)
+{
+    std::string error;
+    const CliRequest request = Parse({}, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_FALSE(request.type || request.x || request.y || request.size || request.bound || request.constant
+                 || request.function || request.color);
+    EXPECT_EQ(request.screen.width, 1920);
+    EXPECT_EQ(request.screen.height, 1080);
+    EXPECT_EQ(request.bits, 32);
+}
+
+TEST(CliArguments, RefuseABadCommandLineWithOneLine)
+{
+    const QStringList bad[] = {
+        {"--bogus"},
+        {"--x"},
+        {"--x", "abc"},
+        {"--size", "1.5abc"},
+        {"--bound", ""},
+        {"--type", "7"},
+        {"--color", "xyz"},
+        {"--screen", "0x100"},
+        {"--bits", "16"},
+        {"--output", "a.bmp", "--folder", "b"},
+        {"--output", ""},
+        {"picture.bmp"},
+    };
+    for (const QStringList& options : bad) {
+        std::string error;
+        const CliRequest request = Parse(options, &error);
+        EXPECT_TRUE(request.bHelp) << options.join(' ').toStdString();
+        EXPECT_FALSE(error.empty()) << options.join(' ').toStdString();
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST(CliArguments, HelpNamesEveryOption)
+{
+    CliRequest request;
+    std::string error;
+    std::string help;
+    ASSERT_TRUE(ParseCliArguments({"zentavo-render", "--help"}, &request, &error, &help));
+    EXPECT_TRUE(request.bHelp);
+    for (const char* name : {"--type", "x <", "y <", "--size", "--bound", "--constant", "--function", "--color",
+                             "--screen", "--bits", "--output", "--folder", "--no-profile", "--check", "--help"})
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+}
+
+} // namespace
