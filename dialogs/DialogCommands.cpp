@@ -1,5 +1,30 @@
 #include "dialogs/DialogCommands.h"
 
-// Placeholder until the dialogs exist: the commands do nothing yet.
-void OnFractalSettingsCommand(QWidget*, CFractal&, IProfile&) {}
-void OnSettingsSavingmodeCommand(QWidget*, IProfile&) {}
+#include "dialogs/DialogIds.h"
+#include "dialogs/SavingModeDlg.h"
+#include "dialogs/SettingsCommand.h"
+#include "dialogs/SettingsDlg.h"
+#include "fractal/FractalSettings.h"
+#include "fractal/Profile.h"
+
+void OnFractalSettingsCommand(QWidget* parent, CFractal& fractal, IProfile& profile)
+{
+    CSettingsDlg dlg(parent);
+    FillSettingsValues(dlg, g_Settings);
+    if (dlg.DoModal() != IDOK)
+        return;
+    TakeOverSettings(dlg, g_Settings, fractal, profile);
+}
+
+void OnSettingsSavingmodeCommand(QWidget* parent, IProfile& profile)
+{
+    CSavingModeDlg dlg(parent);
+    dlg.m_nSavingMode = g_Settings.SavingMode;
+    dlg.m_strFolder = g_Settings.SavingFolder;
+    if (dlg.DoModal() != IDOK)
+        return;
+    g_Settings.SavingMode = dlg.m_nSavingMode;
+    g_Settings.SavingFolder = dlg.m_strFolder;
+    profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_SAVINGMODE, g_Settings.SavingMode);
+    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_SAVINGFOLDER, g_Settings.SavingFolder.c_str());
+}

@@ -1,0 +1,158 @@
+#include "dialogs/BrowseDlg.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStorageInfo>
+
+#include <filesystem>
+#include <system_error>
+
+#include "dialogs/DialogIds.h"
+
+namespace {
+
+const QString g_strUp = QStringLiteral("..");
+
+std::filesystem::path NativePath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+bool CanList(const QString& path)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator it(NativePath(path), error);
+    return !error;
+}
+
+} // namespace
+
+CListCtrl::CListCtrl(QWidget* parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSortingEnabled(true);
+    setFrameShape(QFrame::StyledPanel);
+}
+
+void CListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && m_DblclkHandler)
+        m_DblclkHandler();
+}
+
+CBrowseDlg::CBrowseDlg(QWidget* parent) : CDialog(parent, QStringLiteral("Zentavo - Browse"), 174, 201)
+{
+    QPushButton* ok = AddButton("IDOK", QStringLiteral("OK"), 7, 180, 50, 14);
+    QPushButton* cancel = AddButton("IDCANCEL", QStringLiteral("Cancel"), 117, 180, 50, 14);
+    AddLabel(QStringLiteral("Folder"), 7, 7, 20, 8);
+    m_ctrlFolders = new CListCtrl(this);
+    Place(m_ctrlFolders, "IDC_FOLDERLIST", 7, 19, 160, 126);
+    AddLabel(QStringLiteral("Drive"), 8, 154, 18, 8);
+    m_ctrlDrives = new QComboBox(this);
+    m_ctrlDrives->setEditable(false);
+    // The template's height is the dropped list's; closed it is one edit tall.
+    Place(m_ctrlDrives, "IDC_DRIVE", 47, 152, 120, 14);
+
+    ok->setDefault(true);
+    QWidget* order[] = {ok, cancel, m_ctrlFolders, m_ctrlDrives};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ctrlDrives, &QComboBox::currentIndexChanged, this, [this] { OnSelchangeDrive(); });
+    m_ctrlFolders->SetDblclkHandler([this] {
+        long result = 0;
+        OnDblclkFolderList(&result);
+    });
+}
+
+bool CBrowseDlg::OnInitDialog()
+{
+    FillDrives();
+    OnSelchangeDrive();
+    return true;
+}
+
+QStringList CBrowseDlg::ReadableVolumes()
+{
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady())
+            continue;
+        const QString root = volume.rootPath();
+        if (!roots.contains(root) && CanList(root))
+            roots.append(root);
+    }
+    const QString fileSystemRoot = QDir::rootPath();
+    if (!roots.contains(fileSystemRoot) && CanList(fileSystemRoot))
+        roots.append(fileSystemRoot);
+    // Every root path starts with "/", so the file system's root sorts first.
+    roots.sort();
+    return roots;
+}
+
+void CBrowseDlg::FillDrives()
+{
+    // Filling is not a choice of the user's: the caller lists the drive.
+    const QSignalBlocker blocker(m_ctrlDrives);
+    m_ctrlDrives->clear();
+    m_ctrlDrives->addItems(ReadableVolumes());
+    m_ctrlDrives->setCurrentIndex(0);
+}
+
+void CBrowseDlg::OnSelchangeDrive()
+{
+    m_strRoot = m_ctrlDrives->currentText();
+    m_strPath = m_strRoot;
+    ListFolders(m_strPath);
+}
+
+void CBrowseDlg::ListFolders(QString path)
+{
+    m_ctrlFolders->clear();
+    std::error_code error;
+    std::filesystem::directory_iterator it(NativePath(path), error);
+    if (error || path.isEmpty())
+        return;
+    if (path != m_strRoot && path != QDir::rootPath())
+        m_ctrlFolders->addItem(g_strUp);
+    for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
+        if (error)
+            break;
+        // A link to a folder is a folder here, as the shell shows it.
+        std::error_code typeError;
+        if (!it->is_directory(typeError))
+            continue;
+        m_ctrlFolders->addItem(QFile::decodeName(QByteArray::fromStdString(it->path().filename().native())));
+    }
+}
+
+void CBrowseDlg::OnDblclkFolderList(long* pResult)
+{
+    *pResult = 0;
+    QListWidgetItem* first = nullptr;
+    for (int row = 0; row < m_ctrlFolders->count() && first == nullptr; ++row) {
+        if (m_ctrlFolders->item(row)->isSelected())
+            first = m_ctrlFolders->item(row);
+    }
+    if (first == nullptr)
+        return;
+    const QString name = first->text();
+    if (name != g_strUp) {
+        m_strPath = m_strPath.endsWith(QLatin1Char('/')) ? m_strPath + name : m_strPath + QLatin1Char('/') + name;
+    } else if (m_strPath != m_strRoot) {
+        QString parent = m_strPath.left(m_strPath.lastIndexOf(QLatin1Char('/')));
+        if (parent.isEmpty())
+            parent = QDir::rootPath();
+        // Never above the root of the volume being browsed.
+        if (!parent.startsWith(m_strRoot))
+            parent = m_strRoot;
+        m_strPath = parent;
+    }
+    ListFolders(m_strPath);
+}

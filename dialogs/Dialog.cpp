@@ -1,0 +1,204 @@
+#include "dialogs/Dialog.h"
+
+#include <QButtonGroup>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <charconv>
+#include <cmath>
+
+#include "app/MessageBox.h"
+#include "dialogs/DialogIds.h"
+
+namespace {
+
+int MulDivRound(int value, int numerator, int denominator)
+{
+    return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
+}
+
+} // namespace
+
+CDialog::CDialog(QWidget* parent, const QString& caption, int width, int height) : QDialog(parent)
+{
+    setWindowTitle(caption);
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint);
+
+    const QFontMetrics metrics(font());
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    m_nBaseX = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
+    m_nBaseY = metrics.height();
+    setFixedSize(MapDialogRect(0, 0, width, height).size());
+}
+
+int CDialog::DoModal()
+{
+    OnInitDialog();
+    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+QRect CDialog::MapDialogRect(int x, int y, int width, int height) const
+{
+    const int left = MulDivRound(x, m_nBaseX, 4);
+    const int top = MulDivRound(y, m_nBaseY, 8);
+    const int right = MulDivRound(x + width, m_nBaseX, 4);
+    const int bottom = MulDivRound(y + height, m_nBaseY, 8);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void CDialog::Place(QWidget* widget, const char* name, int x, int y, int width, int height) const
+{
+    if (name != nullptr)
+        widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(MapDialogRect(x, y, width, height));
+}
+
+QPushButton* CDialog::AddButton(const char* name, const QString& text, int x, int y, int width, int height)
+{
+    auto* button = new QPushButton(text, this);
+    Place(button, name, x, y, width, height);
+    return button;
+}
+
+QGroupBox* CDialog::AddGroupBox(const char* name, const QString& text, int x, int y, int width, int height)
+{
+    // A frame only: the controls it surrounds are the dialog's own children,
+    // so enabling the frame and enabling a control stay separate steps.
+    auto* box = new QGroupBox(text, this);
+    Place(box, name, x, y, width, height);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+QLabel* CDialog::AddLabel(const QString& text, int x, int y, int width, int height)
+{
+    auto* label = new QLabel(text, this);
+    Place(label, nullptr, x, y, width, height);
+    return label;
+}
+
+QLineEdit* CDialog::AddEdit(const char* name, int x, int y, int width, int height)
+{
+    auto* edit = new QLineEdit(this);
+    Place(edit, name, x, y, width, height);
+    return edit;
+}
+
+QRadioButton* CDialog::AddRadio(QButtonGroup* group, int index, const char* name, const QString& text, int x,
+    int y, int width, int height)
+{
+    auto* radio = new QRadioButton(text, this);
+    Place(radio, name, x, y, width, height);
+    group->addButton(radio, index);
+    return radio;
+}
+
+namespace {
+
+// The field without the blanks around it, as 8-bit text for the readers.
+std::string Trimmed(const QString& text)
+{
+    return text.trimmed().toStdString();
+}
+
+void FailField(QLineEdit* edit, const QString& message)
+{
+    AfxMessageBox(message);
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+}
+
+} // namespace
+
+QString FormatDialogDouble(double value)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    return QString::fromLatin1(buf, static_cast<int>(res.ptr - buf));
+}
+
+bool ParseDialogInt(const QString& text, int* out)
+{
+    const std::string field = Trimmed(text);
+    const char* first = field.data();
+    const char* last = first + field.size();
+    // from_chars takes a minus but no plus.
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
+        ++first;
+    int value = 0;
+    const auto res = std::from_chars(first, last, value, 10);
+    if (res.ec != std::errc() || res.ptr != last)
+        return false;
+    *out = value;
+    return true;
+}
+
+bool ParseDialogDouble(const QString& text, double* out)
+{
+    const std::string field = Trimmed(text);
+    const char* first = field.data();
+    const char* last = first + field.size();
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
+        ++first;
+    double value = 0.0;
+    const auto res = std::from_chars(first, last, value, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != last)
+        return false;
+    *out = value;
+    return true;
+}
+
+bool DDX_Text(bool bSave, QLineEdit* edit, int& value)
+{
+    if (!bSave) {
+        edit->setText(QString::number(value));
+        return true;
+    }
+    if (!ParseDialogInt(edit->text(), &value)) {
+        FailField(edit, QStringLiteral("Please enter an integer."));
+        return false;
+    }
+    return true;
+}
+
+bool DDX_Text(bool bSave, QLineEdit* edit, double& value)
+{
+    if (!bSave) {
+        edit->setText(FormatDialogDouble(value));
+        return true;
+    }
+    if (!ParseDialogDouble(edit->text(), &value)) {
+        FailField(edit, QStringLiteral("Please enter a number."));
+        return false;
+    }
+    return true;
+}
+
+bool DDX_Text(bool bSave, QLineEdit* edit, std::string& value)
+{
+    if (bSave)
+        value = edit->text().toStdString();
+    else
+        edit->setText(QString::fromStdString(value));
+    return true;
+}
+
+bool DDX_Radio(bool bSave, QButtonGroup* group, int& value)
+{
+    if (bSave) {
+        value = group->checkedId();
+        return true;
+    }
+    // An exclusive group never lets its last checked button go by itself.
+    group->setExclusive(false);
+    for (QAbstractButton* button : group->buttons())
+        button->setChecked(group->id(button) == value);
+    group->setExclusive(true);
+    return true;
+}

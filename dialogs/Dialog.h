@@ -1,0 +1,76 @@
+// CDialog: the small base the program's modal dialogs share.
+//
+// Controls are placed in dialog units, as the dialog templates give them,
+// and scaled to pixels through the dialog font's metrics: a quarter of the
+// average character width across and an eighth of the character height
+// down. A larger or smaller font therefore grows or shrinks the whole dialog
+// and it keeps its proportions.
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <QString>
+
+#include <string>
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class CDialog : public QDialog {
+public:
+    // `width` and `height` in dialog units; the frame is fixed and has a
+    // close box, as a modal dialog's should.
+    CDialog(QWidget* parent, const QString& caption, int width, int height);
+
+    // Runs OnInitDialog, then the dialog modally: IDOK when accepted,
+    // IDCANCEL otherwise (Cancel, Escape, the close box).
+    int DoModal();
+
+    // Shows the members in the controls before the dialog appears.
+    virtual bool OnInitDialog() { return true; }
+    // The OK button and Enter: close with IDOK. Dialogs that check their
+    // fields override it and stay open when a field fails.
+    virtual void OnOK() { accept(); }
+
+    // Dialog units to pixels, for this dialog's font.
+    QRect MapDialogRect(int x, int y, int width, int height) const;
+
+protected:
+    // Builders for the template's controls: each is a child of the dialog,
+    // placed by dialog units and named after its identifier.
+    void Place(QWidget* widget, const char* name, int x, int y, int width, int height) const;
+    QPushButton* AddButton(const char* name, const QString& text, int x, int y, int width, int height);
+    QGroupBox* AddGroupBox(const char* name, const QString& text, int x, int y, int width, int height);
+    QLabel* AddLabel(const QString& text, int x, int y, int width, int height);
+    QLineEdit* AddEdit(const char* name, int x, int y, int width, int height);
+    QRadioButton* AddRadio(QButtonGroup* group, int index, const char* name, const QString& text, int x,
+        int y, int width, int height);
+
+private:
+    int m_nBaseX = 0;  // average character width of the dialog font, pixels
+    int m_nBaseY = 0;  // character height of the dialog font, pixels
+};
+
+// Data exchange between a member and its control. With `bSave` false the
+// member is shown in the control; with `bSave` true the control's text is
+// read into the member. A text that does not hold a number of the
+// member's kind is reported in a message box, gets the focus with its text
+// selected, leaves the member alone and makes the call return false, so
+// that a dialog's exchange can stop at the first failing field.
+bool DDX_Text(bool bSave, QLineEdit* edit, int& value);
+bool DDX_Text(bool bSave, QLineEdit* edit, double& value);
+bool DDX_Text(bool bSave, QLineEdit* edit, std::string& value);
+// The index of the checked button of `group` (the ids given to AddRadio),
+// -1 when none is checked. Showing an index that no button has clears them all.
+bool DDX_Radio(bool bSave, QButtonGroup* group, int& value);
+
+// The text forms used by the exchange, locale-independent: a double in the
+// general form with 15 significant digits, and the strict readers that
+// accept a whole field of blanks around one number and nothing else.
+QString FormatDialogDouble(double value);
+bool ParseDialogInt(const QString& text, int* out);
+bool ParseDialogDouble(const QString& text, double* out);

@@ -1,0 +1,54 @@
+// Resource numbers of the dialogs and their controls. Each control also
+// carries its identifier as its object name, so tests and tools can find it.
+#pragma once
+
+enum {
+    IDOK = 1,
+    IDCANCEL = 2,
+};
+
+enum {
+    IDD_SETTINGS = 130,
+    IDD_EXPRESSION = 132,
+    IDD_SAVINGMODE = 133,
+    IDD_BROWSE = 134,
+};
+
+// Settings dialog.
+enum {
+    IDC_XCOORD = 1000,
+    IDC_YCOORD = 1001,
+    IDC_SIZE = 1002,
+    IDC_BOUND = 1003,
+    IDC_MANDELBROT = 1004,
+    IDC_JULIA = 1005,
+    IDC_ZOOMRATE = 1006,
+    IDC_ZOOMSPIN = 1007,
+    IDC_CONSTANT = 1008,
+    IDC_CONSTANTGROUP = 1009,
+    IDC_COLOR = 1012,
+    IDC_MANDELBROT_GENERIC = 1016,
+    IDC_JULIA_GENERIC = 1017,
+    IDC_FUNCTION = 1019,
+    IDC_RESETFUNCTION = 1020,
+};
+
+// Expression dialog (its Constant edit shares 1008 with the Settings dialog).
+enum {
+    IDC_EXPRESSIONLIST = 1022,
+    IDC_COMPLEX = 1023,
+    IDC_EXPRESSIONBOX = 1024,
+    IDC_COMPLEXBOX = 1025,
+    IDC_CONSTANTBOX = 1026,
+};
+
+// Saving mode dialog and folder browser.
+enum {
+    IDC_ASKPATH = 1004,
+    IDC_AUTOSAVE = 1005,
+    IDC_FOLDERBOX = 1024,
+    IDC_FOLDER = 1027,
+    IDC_DRIVE = 1030,
+    IDC_BROWSE = 1032,
+    IDC_FOLDERLIST = 1034,
+};

@@ -1,0 +1,71 @@
+#include "dialogs/SettingsCommand.h"
+
+#include <QString>
+
+#include "app/MessageBox.h"
+#include "expr/ComplexParser.h"
+#include "expr/NumberText.h"
+#include "fractal/Fractal.h"
+#include "fractal/FractalSettings.h"
+#include "fractal/Profile.h"
+
+void FillSettingsValues(CSettingsValues& values, const FractalSettings& settings)
+{
+    CComplexParser parser;
+    values.m_nZoomRate = settings.Percentage;
+    values.m_nType = settings.Type;
+    values.m_dBound = settings.Bound;
+    values.m_dSize = settings.Size;
+    values.m_dX = settings.XPos;
+    values.m_dY = settings.YPos;
+    values.m_strConstant = parser.Format(settings.Constant);
+    values.m_strColor = FormatHex(static_cast<unsigned>(settings.Color));
+    values.m_strFunction = settings.Function;
+}
+
+void TakeOverSettings(const CSettingsValues& values, FractalSettings& settings, CFractal& fractal,
+    IProfile& profile)
+{
+    CComplexParser parser;
+    settings.Percentage = values.m_nZoomRate;
+    settings.Type = values.m_nType;
+    settings.XPos = values.m_dX;
+    settings.YPos = values.m_dY;
+    settings.Size = values.m_dSize;
+    settings.Bound = values.m_dBound;
+
+    unsigned color = 0;
+    if (ScanHex(values.m_strColor.c_str(), &color))
+        settings.Color = static_cast<int>(color);
+
+    fractal.SetBound(settings.Bound);
+    fractal.SetType(settings.Type);
+
+    profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_TYPE, settings.Type);
+    profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_PERCENTAGE, settings.Percentage);
+    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_XPOS, FormatFixed(settings.XPos).c_str());
+    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_YPOS, FormatFixed(settings.YPos).c_str());
+    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_SIZE, FormatFixed(settings.Size).c_str());
+    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_BOUND, FormatFixed(settings.Bound).c_str());
+    profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_COLOR, settings.Color);
+
+    // The Mandelbrot kinds have no constant: their (disabled) field is ignored.
+    if (settings.Type == FRACTAL_JULIA || settings.Type == FRACTAL_JULIA_GENERIC) {
+        settings.Constant = parser.Parse(values.m_strConstant.c_str());
+        fractal.SetConstant(settings.Constant);
+        profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_CONSTANT, parser.Format(settings.Constant).c_str());
+    }
+
+    if (settings.Type == FRACTAL_MANDELBROT_GENERIC || settings.Type == FRACTAL_JULIA_GENERIC) {
+        const int error = fractal.m_Engine.Compile(values.m_strFunction.c_str());
+        if (error == ERR_NONE) {
+            settings.Function = values.m_strFunction;
+            profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_FUNCTION, settings.Function.c_str());
+        } else {
+            AfxMessageBox(QString::fromLatin1(ErrorMessage(error)));
+            // The previous formula stays in force; whether it compiles is
+            // what it was before.
+            fractal.m_Engine.Compile(settings.Function.c_str());
+        }
+    }
+}
