@@ -72,11 +72,22 @@ public:
     {
         if (column < 0 || row < 0 || column >= m_Image.width() || row >= m_Image.height())
             return;
-        // 0x00BBGGRR; a product above 0xFFFFFF shows its low 24 bits.
-        const int red = colorref & 0xFF;
-        const int green = (colorref >> 8) & 0xFF;
-        const int blue = (colorref >> 16) & 0xFF;
-        reinterpret_cast<QRgb*>(m_Image.scanLine(row))[column] = qRgb(red, green, blue);
+        reinterpret_cast<QRgb*>(m_Image.scanLine(row))[column] = ToRgb(colorref);
+    }
+    void SetRow(int row, const uint32_t* colorrefs, int count) override
+    {
+        if (row < 0 || row >= m_Image.height())
+            return;
+        QRgb* line = reinterpret_cast<QRgb*>(m_Image.scanLine(row));
+        const int columns = std::min(count, m_Image.width());
+        for (int column = 0; column < columns; ++column)
+            line[column] = ToRgb(colorrefs[column]);
+    }
+
+    // 0x00BBGGRR; a product above 0xFFFFFF shows its low 24 bits.
+    static QRgb ToRgb(uint32_t colorref)
+    {
+        return qRgb(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
     }
 
 private:
@@ -276,21 +287,21 @@ void CZentavoView::OnDraw()
 {
     if (m_bDrawPending || m_bZoomPending) {
         const ScreenMetrics metrics = GetScreenMetrics();
-        const ViewGrid grid = ComputeGrid(m_Size, metrics);
-        // Room for every column and row the grid can have, one more than
-        // 2 * halfW and 2 * halfH included. The new picture replaces the
-        // old one whole, as an erased window would.
-        const int width = 2 * std::max(grid.halfW, 0) + 1;
-        const int height = 2 * std::max(grid.halfH, 0) + 1;
-        if (m_Picture.width() != width || m_Picture.height() != height)
-            m_Picture = QImage(width, height, QImage::Format_RGB32);
-        m_Picture.fill(BACKGROUND);
-
-        CImageSink sink(m_Picture, metrics, [this](const char* text) { SetStatusText(QString::fromUtf8(text)); });
         Viewport viewport;
         viewport.x = m_XPos;
         viewport.y = m_YPos;
         viewport.size = m_Size;
+        // The new picture replaces the old one whole, as an erased window
+        // would; a viewport that draws nothing leaves an empty view.
+        const GridExtent extent = MeasurePicture(viewport, metrics);
+        if (m_Picture.width() != extent.columns || m_Picture.height() != extent.rows)
+            m_Picture = extent.columns > 0 && extent.rows > 0
+                            ? QImage(extent.columns, extent.rows, QImage::Format_RGB32)
+                            : QImage();
+        if (!m_Picture.isNull())
+            m_Picture.fill(BACKGROUND);
+
+        CImageSink sink(m_Picture, metrics, [this](const char* text) { SetStatusText(QString::fromUtf8(text)); });
         RenderPicture(m_Fractal, viewport, g_Settings.Color, sink);
     }
     m_bDrawPending = 0;

@@ -1,0 +1,157 @@
+// Drawing: the view's pixels are the core renderer's, zentavo-render gives
+// the same picture, and a repaint without a request draws nothing but
+// keeps the picture.
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <string>
+
+#include "ViewFixture.h"
+#include "expr/ComplexParser.h"
+#include "fractal/FractalSettings.h"
+
+namespace {
+
+constexpr ScreenMetrics SMALL_SCREEN{240, 180};
+const QSize SMALL_VIEW(241, 181);
+
+struct KindCase {
+    const char* name;
+    int type;
+    CComplex constant;
+    const char* function;
+    double size;
+};
+
+const KindCase KIND_CASES[] = {
+    {"Mandelbrot", FRACTAL_MANDELBROT, CComplex(0.0, 0.0), "z = z * z + c", 2.0},
+    {"Julia", FRACTAL_JULIA, CComplex(-0.7, 0.27015), "z = z * z + c", 1.5},
+    {"MandelbrotGenericCubic", FRACTAL_MANDELBROT_GENERIC, CComplex(0.0, 0.0), "z = z * z * z + c", 1.5},
+    {"JuliaGeneric", FRACTAL_JULIA_GENERIC, CComplex(0.3, -0.5), "z = z * z + c", 1.5},
+};
+
+class ViewDrawKindTest : public ViewTest, public ::testing::WithParamInterface<KindCase> {
+protected:
+    // As at start-up: the view is built, the settings are loaded, the
+    // stored formula is compiled; then the settings the case asks for.
+    void SetUpKind()
+    {
+        const KindCase& kind = GetParam();
+        MakeView(true);
+        g_Settings.Type = kind.type;
+        g_Settings.Constant = kind.constant;
+        g_Settings.Function = kind.function;
+        g_Settings.Size = kind.size;
+        g_Settings.XPos = -0.25;
+        ASSERT_EQ(m_pView->CompileStoredFunction(), 0);
+        ShowView(SMALL_SCREEN, SMALL_VIEW);
+        m_pView->OnFractalDraw();
+        Settle();
+    }
+
+    Viewport SettingsViewport() const { return Viewport{g_Settings.XPos, g_Settings.YPos, g_Settings.Size}; }
+};
+
+TEST_P(ViewDrawKindTest, DrawShowsTheCoreRenderersPixels)
+{
+    SetUpKind();
+    const QImage expected = ReferencePicture(SettingsViewport(), SMALL_SCREEN);
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(m_pView->Picture().size(), expected.size());
+    EXPECT_EQ(CompareTopLeft(expected, Shown()), "");
+    EXPECT_EQ(m_StatusTexts, QStringList({QString::fromUtf8(STATUS_DRAWING), QString::fromUtf8(STATUS_READY)}));
+    EXPECT_EQ(m_MessageBoxes, QStringList());
+}
+
+TEST_P(ViewDrawKindTest, RenderProgramGivesTheSamePicture)
+{
+#ifndef ZENTAVO_RENDER_PATH
+    GTEST_SKIP() << "zentavo-render is not part of this build";
+#else
+    SetUpKind();
+    const QString output = m_Dir.filePath(QStringLiteral("render.bmp"));
+    CComplexParser parser;
+    QProcess render;
+    render.start(QStringLiteral(ZENTAVO_RENDER_PATH),
+                 {QStringLiteral("--no-profile"), QStringLiteral("--screen"),
+                  QStringLiteral("%1x%2").arg(SMALL_SCREEN.width).arg(SMALL_SCREEN.height),
+                  QStringLiteral("--type"), QString::number(g_Settings.Type),
+                  QStringLiteral("--x"), QStringLiteral("-0.25"), QStringLiteral("--y"), QStringLiteral("0"),
+                  QStringLiteral("--size"), QString::number(g_Settings.Size, 'g', 17),
+                  QStringLiteral("--bound"), QStringLiteral("2"), QStringLiteral("--color"), QStringLiteral("1f0000"),
+                  QStringLiteral("--constant"), QString::fromStdString(parser.Format(g_Settings.Constant)),
+                  QStringLiteral("--function"), QString::fromStdString(g_Settings.Function),
+                  QStringLiteral("--output"), output});
+    ASSERT_TRUE(render.waitForFinished(120000));
+    ASSERT_EQ(render.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    const QImage rendered = QImage(output).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(rendered.isNull());
+    EXPECT_EQ(rendered.size(), m_pView->Picture().size());
+    EXPECT_EQ(CompareTopLeft(rendered, m_pView->Picture()), "");
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ViewDrawKindTest, ::testing::ValuesIn(KIND_CASES),
+                         [](const ::testing::TestParamInfo<KindCase>& info) { return info.param.name; });
+
+TEST_F(ViewTest, StoredFormulaThatDoesNotCompileShowsNothing)
+{
+    MakeView(true);
+    g_Settings.Function = "z = z * (";
+    EXPECT_NE(m_pView->CompileStoredFunction(), 0);
+    EXPECT_EQ(m_MessageBoxes, QStringList());
+}
+
+TEST_F(ViewTest, RedrawBeforeTheFirstDrawShowsOnlyTheTexts)
+{
+    // Built before the load, the view holds size 0 until Draw or Reset Zoom.
+    MakeView(true);
+    ShowView(SMALL_SCREEN, SMALL_VIEW);
+    m_pView->OnFractalRedraw();
+    Settle();
+    EXPECT_EQ(m_StatusTexts, QStringList({QString::fromUtf8(STATUS_DRAWING), QString::fromUtf8(STATUS_READY)}));
+    EXPECT_TRUE(m_pView->Picture().isNull());
+    QImage blank(Shown().size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_EQ(CompareTopLeft(blank, Shown()), "");
+}
+
+TEST_F(ViewTest, RepaintWithoutRequestKeepsThePictureAndDrawsNothing)
+{
+    ShowView(SMALL_SCREEN, SMALL_VIEW);
+    m_pView->OnFractalDraw();
+    Settle();
+    const QImage picture = ReferencePicture(Viewport{0.0, 0.0, 2.0}, SMALL_SCREEN);
+    ASSERT_EQ(CompareTopLeft(picture, Shown()), "");
+    m_StatusTexts.clear();
+
+    // Smaller than the grid: the top left of the picture shows.
+    m_pView->resize(100, 80);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CompareTopLeft(picture.copy(0, 0, 100, 80), Shown()), "");
+    // Covered and uncovered, then back to its size: the picture is still there.
+    m_pView->hide();
+    m_pView->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pView.get()));
+    m_pView->resize(SMALL_VIEW);
+    m_pView->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CompareTopLeft(picture, Shown()), "");
+    EXPECT_EQ(m_StatusTexts, QStringList());
+}
+
+TEST_F(ViewTest, ViewLargerThanTheGridShowsBackgroundBeyondIt)
+{
+    ShowView(ScreenMetrics{60, 40}, QSize(100, 80));
+    m_pView->OnFractalDraw();
+    Settle();
+    const QImage shown = Shown();
+    const QImage picture = ReferencePicture(Viewport{0.0, 0.0, 2.0}, ScreenMetrics{60, 40});
+    EXPECT_EQ(CompareTopLeft(picture, shown), "");
+    EXPECT_EQ(shown.pixel(99, 79) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(shown.pixel(picture.width(), 0) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// A view of its own for every test: a fresh profile INI in a temporary
+// folder, the settings loaded from it, the status texts and message boxes
+// recorded, and helpers that wait for the view's repaint, render the same
+// picture through the core, and answer modal dialogs.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/QSettingsProfile.h"
+#include "view/Renderer.h"
+#include "view/ZentavoView.h"
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the view as the frame does: before the settings are loaded
+    // when bBeforeLoad, otherwise after.
+    void MakeView(bool bBeforeLoad = false);
+    // Shows the view at `logicalSize` with the grid fixed to `metrics`.
+    void ShowView(ScreenMetrics metrics, QSize logicalSize);
+    // Lets the event loop run until the view has served its requests.
+    void Settle();
+    // What the view shows, in device pixels.
+    QImage Shown() const;
+    // How many pictures were drawn since the texts were last cleared.
+    int DrawCount() const;
+
+    QTemporaryDir m_Dir;
+    std::unique_ptr<CQSettingsProfile> m_pProfile;
+    std::unique_ptr<CZentavoView> m_pView;
+    QStringList m_StatusTexts;
+    QStringList m_MessageBoxes;
+};
+
+// The picture the core's plain loop draws for the current settings' kind,
+// bound, constant, formula and colour, at `viewport` on `metrics`: a
+// CFractal of its own, set up as the view sets up its own.
+QImage ReferencePicture(const Viewport& viewport, const ScreenMetrics& metrics);
+
+// Empty when `actual` shows `expected` at its top left (RGB only);
+// otherwise where and how the first pixel differs.
+std::string CompareTopLeft(const QImage& expected, const QImage& actual);
+
+// Calls `answer` with the first modal widget of type T once it is shown
+// (the test then drives it); gives up after a few seconds, closing
+// whatever modal widget is open so the test cannot hang.
+void WhenModal(const char* className, std::function<void(QWidget*)> answer);

@@ -1,0 +1,57 @@
+// On a screen scaled by two (this program runs with QT_SCALE_FACTOR=2) the
+// grid counts device pixels: the picture is sharp and fills the view, and
+// clicks map through the same scale.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include "ViewFixture.h"
+#include "fractal/FractalSettings.h"
+
+namespace {
+
+constexpr ScreenMetrics DEVICE_SCREEN{240, 180};
+
+class ViewHiDpiTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+        MakeView();
+        ShowView(DEVICE_SCREEN, QSize(121, 91));
+        ASSERT_EQ(m_pView->devicePixelRatio(), 2);
+        m_pView->OnFractalDraw();
+        Settle();
+    }
+};
+
+TEST_F(ViewHiDpiTest, PictureHasOneGridPixelPerDevicePixel)
+{
+    const QImage shown = Shown();
+    EXPECT_EQ(shown.size(), QSize(242, 182));
+    EXPECT_EQ(CompareTopLeft(ReferencePicture(Viewport{0.0, 0.0, 2.0}, DEVICE_SCREEN), shown), "");
+}
+
+TEST_F(ViewHiDpiTest, ClickMapsThroughTheScale)
+{
+    m_pView->OnFractalZoomin();
+    // Logical (90, 45) is device pixel (180, 90): the point 1 + 0i.
+    QTest::mouseClick(m_pView.get(), Qt::LeftButton, Qt::NoModifier, QPoint(90, 45));
+    Settle();
+    EXPECT_NEAR(m_pView->m_XPos, 1.0, 1e-12);
+    EXPECT_NEAR(m_pView->m_YPos, 0.0, 1e-12);
+    EXPECT_EQ(m_pView->m_Size, 1.0);
+}
+
+TEST_F(ViewHiDpiTest, PrimaryScreenIsMeasuredInDevicePixels)
+{
+    m_pView->SetFixedScreenMetrics(std::nullopt);
+    m_pView->hide();
+    const QSize logical = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const ScreenMetrics metrics = m_pView->GetScreenMetrics();
+    EXPECT_EQ(metrics.width, 2 * logical.width());
+    EXPECT_EQ(metrics.height, 2 * logical.height());
+}
+
+}  // namespace

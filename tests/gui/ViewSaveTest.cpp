@@ -1,0 +1,203 @@
+// Save: the file holds the view's pixels at the screen's depth, in the
+// automatic mode and through the save dialog.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include "ViewFixture.h"
+#include "fractal/FractalSettings.h"
+
+namespace {
+
+constexpr ScreenMetrics SCREEN{120, 90};
+
+class ViewSaveTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        MakeView();
+        // Wider than the grid: the background beside the picture is saved too.
+        ShowView(SCREEN, QSize(131, 87));
+        m_pView->OnFractalDraw();
+        Settle();
+        m_StatusTexts.clear();
+        m_Pictures = QDir(m_Dir.filePath(QStringLiteral("pictures")));
+        ASSERT_TRUE(m_Pictures.mkpath(QStringLiteral(".")));
+    }
+
+    QStringList SavedFiles() const { return m_Pictures.entryList(QDir::Files); }
+
+    // The file is a bitmap of the whole client area, pixel for pixel.
+    void ExpectViewsPicture(const QString& path)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray bytes = file.readAll();
+        ASSERT_GE(bytes.size(), 54);
+        EXPECT_EQ(bytes.left(2), QByteArray("BM"));
+        const int bitsPerPixel = static_cast<uint8_t>(bytes[28]) | static_cast<uint8_t>(bytes[29]) << 8;
+        const int depth = m_pView->screen()->depth();
+        EXPECT_EQ(bitsPerPixel, depth > 24 ? 32 : 24) << "screen depth " << depth;
+        const QImage saved = QImage::fromData(bytes, "BMP").convertToFormat(QImage::Format_RGB32);
+        const QImage shown = Shown();
+        ASSERT_EQ(saved.size(), shown.size());
+        EXPECT_EQ(CompareTopLeft(shown, saved), "");
+    }
+
+    const QStringList m_SaveTexts{QStringLiteral("Please wait while saving the fractal"), QStringLiteral("Ready")};
+    QDir m_Pictures;
+};
+
+TEST_F(ViewSaveTest, AutomaticModeWritesTheViewsPixels)
+{
+    g_Settings.SavingMode = 1;
+    g_Settings.SavingFolder = m_Pictures.path().toStdString();
+    m_pView->OnFileSave();
+    const QStringList files = SavedFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("mandelbrot_"))) << files[0].toStdString();
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral(".bmp")));
+    ExpectViewsPicture(m_Pictures.filePath(files[0]));
+    EXPECT_EQ(m_StatusTexts, m_SaveTexts);
+    EXPECT_EQ(m_MessageBoxes, QStringList());
+}
+
+TEST_F(ViewSaveTest, FolderThatDoesNotExistIsReportedAndWritesNothing)
+{
+    g_Settings.SavingMode = 1;
+    g_Settings.SavingFolder = m_Pictures.filePath(QStringLiteral("missing")).toStdString();
+    m_pView->OnFileSave();
+    ASSERT_EQ(m_MessageBoxes.size(), 1);
+    EXPECT_TRUE(m_MessageBoxes[0].startsWith(QStringLiteral("CreateFile"))) << m_MessageBoxes[0].toStdString();
+    EXPECT_EQ(m_StatusTexts, m_SaveTexts);
+    EXPECT_FALSE(QDir(m_Pictures.filePath(QStringLiteral("missing"))).exists());
+    EXPECT_EQ(SavedFiles(), QStringList());
+}
+
+// Types `name` into the save dialog and accepts it.
+void AnswerSaveDialog(const QString& name)
+{
+    WhenModal("QFileDialog", [name](QWidget* modal) {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->nameFilters(), QStringList({QStringLiteral("Bitmap (*.bmp)")}));
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QString());
+        edit->setText(name);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+struct DialogCase {
+    const char* name;
+    const char* typed;
+    const char* written;
+};
+
+const DialogCase DIALOG_CASES[] = {
+    {"NameWithoutExtensionGainsBmp", "picture", "picture.bmp"},
+    {"NameWithBmpKeepsIt", "picture.bmp", "picture.bmp"},
+    {"OtherExtensionIsUsedAsTyped", "picture.png", "picture.png"},
+};
+
+class ViewSaveDialogTest : public ViewSaveTest, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(ViewSaveDialogTest, DialogNameIsWritten)
+{
+    g_Settings.SavingMode = 0;
+    AnswerSaveDialog(m_Pictures.filePath(QString::fromUtf8(GetParam().typed)));
+    m_pView->OnFileSave();
+    EXPECT_EQ(SavedFiles(), QStringList({QString::fromUtf8(GetParam().written)}));
+    ExpectViewsPicture(m_Pictures.filePath(QString::fromUtf8(GetParam().written)));
+    EXPECT_EQ(m_StatusTexts, m_SaveTexts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ViewSaveDialogTest, ::testing::ValuesIn(DIALOG_CASES),
+                         [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
+
+TEST_F(ViewSaveTest, CancelledDialogDoesNothing)
+{
+    g_Settings.SavingMode = 0;
+    WhenModal("QFileDialog", [](QWidget* modal) { static_cast<QFileDialog*>(modal)->reject(); });
+    m_pView->OnFileSave();
+    EXPECT_EQ(SavedFiles(), QStringList());
+    EXPECT_EQ(m_StatusTexts, QStringList());
+}
+
+void WriteOld(const QString& path)
+{
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(ViewSaveTest, ReplacingAFileIsAskedFirst)
+{
+    g_Settings.SavingMode = 0;
+    const QString path = m_Pictures.filePath(QStringLiteral("picture.bmp"));
+    WriteOld(path);
+
+    // Refused: the dialog stays open; it is then cancelled.
+    bool asked = false;
+    WhenModal("QFileDialog", [&asked, path](QWidget* modal) {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        WhenModal("QMessageBox", [&asked, dialog](QWidget* box) {
+            asked = true;
+            static_cast<QMessageBox*>(box)->button(QMessageBox::No)->click();
+            QTimer::singleShot(0, dialog, &QFileDialog::reject);
+        });
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(path);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    m_pView->OnFileSave();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Contents(path), QByteArray("old"));
+
+    // Accepted: the picture replaces the file.
+    asked = false;
+    WhenModal("QFileDialog", [&asked, path](QWidget* modal) {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        WhenModal("QMessageBox", [&asked](QWidget* box) {
+            asked = true;
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+        });
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(path);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    m_pView->OnFileSave();
+    EXPECT_TRUE(asked);
+    ExpectViewsPicture(path);
+}
+
+TEST_F(ViewSaveTest, NameWithoutExtensionReplacesItsBmpWithoutAQuestion)
+{
+    // The question concerns the name as typed.
+    g_Settings.SavingMode = 0;
+    const QString path = m_Pictures.filePath(QStringLiteral("picture.bmp"));
+    WriteOld(path);
+    AnswerSaveDialog(m_Pictures.filePath(QStringLiteral("picture")));
+    m_pView->OnFileSave();
+    EXPECT_EQ(SavedFiles(), QStringList({QStringLiteral("picture.bmp")}));
+    ExpectViewsPicture(path);
+}
+
+}  // namespace
