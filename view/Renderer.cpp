@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "view/FastRenderer.h"
+
 ViewGrid ComputeGrid(double size, const ScreenMetrics& metrics)
 {
     ViewGrid grid;
@@ -78,8 +80,10 @@ void RenderPicturePlain(CFractal& fractal, const Viewport& viewport, int color, 
 void RenderPicture(CFractal& fractal, const Viewport& viewport, int color, IPixelSink& sink,
     const RenderOptions& options)
 {
-    (void)options;
-    RenderPicturePlain(fractal, viewport, color, sink);
+    if (options.fast)
+        RenderPictureFast(fractal, viewport, color, sink, options.threads);
+    else
+        RenderPicturePlain(fractal, viewport, color, sink);
 }
 
 void RenderPicture(CFractal& fractal, const Viewport& viewport, int color, IPixelSink& sink)

@@ -1,0 +1,4 @@
+// The row kernels for processors with AVX2. Built with -mavx2 but without
+// -mfma (see fractal/CMakeLists.txt): the arithmetic must stay unfused.
+#define FASTKERNELS_NS fastkernels_avx2
+#include "fractal/FastKernelsBody.h"

@@ -1,0 +1,282 @@
+// The body of the row kernels, compiled once per instruction set by the
+// file that includes it with FASTKERNELS_NS naming its namespace. Nothing
+// here may be contracted into a fused multiply-add: the including files are
+// built without FMA and with -ffp-contract=off.
+//
+// Both kernels keep a fixed set of lanes busy: when a lane's point escapes
+// or runs out of steps, its count is written and the next point of the row
+// takes the lane, so a slow point never holds up its neighbours.
+#if defined(__FMA__)
+#error "the fast kernels must not be built with FMA"
+#endif
+
+#include <immintrin.h>
+
+#include "expr/Opcodes.h"
+#include "fractal/FastKernels.h"
+#include "fractal/Fractal.h"
+
+namespace FASTKERNELS_NS {
+namespace {
+
+typedef double v4 __attribute__((vector_size(32), __may_alias__));
+typedef long long m4 __attribute__((vector_size(32), __may_alias__));
+typedef long long m2 __attribute__((vector_size(16)));
+
+constexpr int STEPS = 200;  // CFractal::MAX_ITERATIONS
+
+// By reference: a 32-byte vector passed by value changes the calling
+// convention between the two builds of this file.
+inline bool Any(const m4& mask)
+{
+#ifdef __AVX__
+    return _mm256_movemask_pd(reinterpret_cast<__m256d>(mask)) != 0;
+#else
+    const m2 lo = __builtin_shufflevector(mask, mask, 0, 1);
+    const m2 hi = __builtin_shufflevector(mask, mask, 2, 3);
+    return _mm_movemask_pd(reinterpret_cast<__m128d>(lo | hi)) != 0;
+#endif
+}
+
+// Where a lane's point comes from and what it has reached.
+struct LaneFeed {
+    const RowTask& task;
+    int next = 0;
+    explicit LaneFeed(const RowTask& t) : task(t) {}
+
+    void Finish(int index, bool escaped, double steps, double re, double im, int* counts) const
+    {
+        counts[index] = escaped ? static_cast<int>(steps) - 1 : -1;
+        if (task.lastRe)
+            task.lastRe[index] = re;
+        if (task.lastIm)
+            task.lastIm[index] = im;
+    }
+};
+
+// Kinds 0 and 1: z <- z*z + c, as CComplex writes it.
+void IterateFixed(const RowTask& task, int* counts)
+{
+    constexpr int GROUPS = 2;
+    constexpr int LANES = 4 * GROUPS;
+    const bool julia = task.type == FRACTAL_JULIA;
+    const v4 threshold = v4{} + task.threshold;
+    const v4 limit = v4{} + STEPS;
+
+    v4 zr[GROUPS], zi[GROUPS], cr[GROUPS], ci[GROUPS], steps[GROUPS];
+    int index[LANES];
+    LaneFeed feed(task);
+    int active = 0;
+
+    auto load = [&](int lane) {
+        const int g = lane / 4;
+        const int l = lane % 4;
+        if (feed.next < task.n) {
+            const int k = feed.next++;
+            index[lane] = k;
+            if (julia) {
+                zr[g][l] = task.xs[k];
+                zi[g][l] = task.y;
+                cr[g][l] = task.constant.re;
+                ci[g][l] = task.constant.im;
+            } else {
+                zr[g][l] = 0.0;
+                zi[g][l] = 0.0;
+                cr[g][l] = task.xs[k];
+                ci[g][l] = task.y;
+            }
+            steps[g][l] = 0.0;
+            return true;
+        }
+        // An idle lane computes harmless values until the row is done.
+        index[lane] = -1;
+        zr[g][l] = zi[g][l] = cr[g][l] = ci[g][l] = 0.0;
+        steps[g][l] = -1e9;
+        return false;
+    };
+    for (int lane = 0; lane < LANES; ++lane)
+        active += load(lane) ? 1 : 0;
+
+    while (active > 0) {
+        m4 escaped[GROUPS];
+        m4 done = m4{0, 0, 0, 0};
+        for (int g = 0; g < GROUPS; ++g) {
+            // (a.re*b.re - a.im*b.im, a.im*b.re + a.re*b.im) with a = b = z, then + c
+            const v4 rr = zr[g] * zr[g];
+            const v4 ii = zi[g] * zi[g];
+            const v4 ir = zi[g] * zr[g];
+            const v4 ri = zr[g] * zi[g];
+            zr[g] = (rr - ii) + cr[g];
+            zi[g] = (ir + ri) + ci[g];
+            const v4 m = zr[g] * zr[g] + zi[g] * zi[g];
+            steps[g] += 1.0;
+            escaped[g] = m >= threshold;
+            done |= escaped[g] | (steps[g] >= limit);
+        }
+        if (!Any(done))
+            continue;
+        for (int lane = 0; lane < LANES; ++lane) {
+            const int g = lane / 4;
+            const int l = lane % 4;
+            if (index[lane] < 0)
+                continue;
+            const bool esc = escaped[g][l] != 0;
+            if (!esc && steps[g][l] < STEPS)
+                continue;
+            feed.Finish(index[lane], esc, steps[g][l], zr[g][l], zi[g][l], counts);
+            if (!load(lane))
+                --active;
+        }
+    }
+}
+
+// Kinds 2 and 3: the traced program, one dispatch per operation for all lanes.
+void IterateProgram(const RowTask& task, KernelScratch& scratch, int* counts)
+{
+    constexpr int LANES = KernelScratch::LANES;
+    constexpr int VECTORS = LANES / 4;
+    const BatchProgram& program = *task.program;
+    const bool julia = task.type == FRACTAL_JULIA_GENERIC;
+    const v4 threshold = v4{} + task.threshold;
+    const v4 limit = v4{} + STEPS;
+
+    for (int u = 0; u < program.uniformCount; ++u) {
+        for (int lane = 0; lane < LANES; ++lane) {
+            scratch.re[REG_UNIFORM + u][lane] = program.uniforms[u].re;
+            scratch.im[REG_UNIFORM + u][lane] = program.uniforms[u].im;
+        }
+    }
+
+    double* zRe = scratch.re[REG_Z];
+    double* zIm = scratch.im[REG_Z];
+    double* cRe = scratch.re[REG_C];
+    double* cIm = scratch.im[REG_C];
+    alignas(32) double steps[LANES];
+    int index[LANES];
+    LaneFeed feed(task);
+    int active = 0;
+
+    auto load = [&](int lane) {
+        if (feed.next < task.n) {
+            const int k = feed.next++;
+            index[lane] = k;
+            if (julia) {
+                zRe[lane] = task.xs[k];
+                zIm[lane] = task.y;
+                cRe[lane] = task.constant.re;
+                cIm[lane] = task.constant.im;
+            } else {
+                zRe[lane] = 0.0;
+                zIm[lane] = 0.0;
+                cRe[lane] = task.xs[k];
+                cIm[lane] = task.y;
+            }
+            steps[lane] = 0.0;
+            return true;
+        }
+        index[lane] = -1;
+        zRe[lane] = zIm[lane] = cRe[lane] = cIm[lane] = 0.0;
+        steps[lane] = -1e9;
+        return false;
+    };
+    for (int lane = 0; lane < LANES; ++lane)
+        active += load(lane) ? 1 : 0;
+
+    const v4* resultRe = reinterpret_cast<const v4*>(scratch.re[program.result]);
+    const v4* resultIm = reinterpret_cast<const v4*>(scratch.im[program.result]);
+    v4* nextRe = reinterpret_cast<v4*>(zRe);
+    v4* nextIm = reinterpret_cast<v4*>(zIm);
+    v4* stepVec = reinterpret_cast<v4*>(steps);
+
+    while (active > 0) {
+        for (int i = 0; i < program.opCount; ++i) {
+            const BatchProgram::Op& op = program.ops[i];
+            v4* dr = reinterpret_cast<v4*>(scratch.re[op.dst]);
+            v4* di = reinterpret_cast<v4*>(scratch.im[op.dst]);
+            const v4* tr = reinterpret_cast<const v4*>(scratch.re[op.top]);
+            const v4* ti = reinterpret_cast<const v4*>(scratch.im[op.top]);
+            const v4* sr = reinterpret_cast<const v4*>(scratch.re[op.second]);
+            const v4* si = reinterpret_cast<const v4*>(scratch.im[op.second]);
+            switch (op.opcode) {
+            case OPC_ADD:  // top + second
+                for (int v = 0; v < VECTORS; ++v) {
+                    dr[v] = tr[v] + sr[v];
+                    di[v] = ti[v] + si[v];
+                }
+                break;
+            case OPC_SUB:  // second - top
+                for (int v = 0; v < VECTORS; ++v) {
+                    dr[v] = sr[v] - tr[v];
+                    di[v] = si[v] - ti[v];
+                }
+                break;
+            case OPC_MUL:  // top * second
+                for (int v = 0; v < VECTORS; ++v) {
+                    const v4 re = tr[v] * sr[v] - ti[v] * si[v];
+                    const v4 im = ti[v] * sr[v] + tr[v] * si[v];
+                    dr[v] = re;
+                    di[v] = im;
+                }
+                break;
+            default:  // OPC_DIV: second / top, 0 + 0i for a zero or NaN divisor
+                for (int v = 0; v < VECTORS; ++v) {
+                    const v4 ar = sr[v], ai = si[v], br = tr[v], bi = ti[v];
+                    const v4 d = br * br + bi * bi;
+                    const m4 zero = (d == 0.0) | (d != d);
+                    const v4 re = (ar * br + ai * bi) / d;
+                    const v4 im = (ai * br - ar * bi) / d;
+                    dr[v] = reinterpret_cast<v4>(reinterpret_cast<m4>(re) & ~zero);
+                    di[v] = reinterpret_cast<v4>(reinterpret_cast<m4>(im) & ~zero);
+                }
+                break;
+            }
+        }
+
+        m4 done = m4{0, 0, 0, 0};
+        m4 escaped[VECTORS];
+        for (int v = 0; v < VECTORS; ++v) {
+            const v4 re = resultRe[v];
+            const v4 im = resultIm[v];
+            nextRe[v] = re;
+            nextIm[v] = im;
+            const v4 m = re * re + im * im;
+            stepVec[v] += 1.0;
+            escaped[v] = m >= threshold;
+            done |= escaped[v] | (stepVec[v] >= limit);
+        }
+        if (!Any(done))
+            continue;
+        for (int lane = 0; lane < LANES; ++lane) {
+            if (index[lane] < 0)
+                continue;
+            const bool esc = escaped[lane / 4][lane % 4] != 0;
+            if (!esc && steps[lane] < STEPS)
+                continue;
+            feed.Finish(index[lane], esc, steps[lane], zRe[lane], zIm[lane], counts);
+            if (!load(lane))
+                --active;
+        }
+    }
+}
+
+} // namespace
+
+void IterateRow(const RowTask& task, KernelScratch& scratch, int* counts)
+{
+    switch (task.type) {
+    case FRACTAL_MANDELBROT:
+    case FRACTAL_JULIA:
+        IterateFixed(task, counts);
+        break;
+    case FRACTAL_MANDELBROT_GENERIC:
+    case FRACTAL_JULIA_GENERIC:
+        IterateProgram(task, scratch, counts);
+        break;
+    default:
+        for (int k = 0; k < task.n; ++k)
+            counts[k] = -1;
+        break;
+    }
+}
+
+} // namespace FASTKERNELS_NS

@@ -1,0 +1,253 @@
+// Rows are computed by worker threads and handed to the sink in order, from
+// the calling thread only: sinks are not thread-safe, and the picture still
+// appears from the top down. Each worker takes the next row not yet taken,
+// so slow rows spread over the threads. A row goes into one of a few ring
+// slots per thread; a worker waits only when the caller has not yet drawn
+// the row that last used its slot.
+//
+// The grid's coordinates are the repeated additions of the plain loop,
+// computed once for all rows (x) and all columns (y). In a loop the plain
+// rule would never end, the additions stop moving: the remaining columns
+// (rows) repeat the last point, so they are copied, not computed again.
+#include "view/FastRenderer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "fractal/EscapeThreshold.h"
+#include "fractal/FastKernels.h"
+
+namespace {
+
+constexpr int SLOTS_PER_THREAD = 4;
+
+std::vector<double> GridAxis(double start, double end, double step, int cap)
+{
+    std::vector<double> values(static_cast<size_t>(CountGridSteps(start, end, step, cap)));
+    double v = start;
+    for (double& value : values) {
+        value = v;
+        v += step;
+    }
+    return values;
+}
+
+// Leading values that differ from their predecessor: after the first
+// repeat, the additions are stuck and every later value is the same.
+int DistinctPrefix(const std::vector<double>& values)
+{
+    for (size_t k = 1; k < values.size(); ++k)
+        if (values[k] == values[k - 1])
+            return static_cast<int>(k);
+    return static_cast<int>(values.size());
+}
+
+struct Picture {
+    std::vector<double> xs;
+    std::vector<double> ys;
+    int columns = 0;        // xs.size()
+    int rows = 0;           // ys.size()
+    int distinctColumns = 0;
+    int distinctRows = 0;
+    RowTask base;           // everything but the row's y
+    int color = 0;
+    RowKernelFn kernel = nullptr;
+};
+
+// Per-thread memory, allocated once for the picture.
+struct Worker {
+    std::unique_ptr<KernelScratch> scratch;
+    std::vector<int> counts;
+    explicit Worker(int columns) : scratch(new KernelScratch), counts(static_cast<size_t>(columns)) {}
+};
+
+void ComputeRow(const Picture& picture, int row, Worker& worker, uint32_t* colors)
+{
+    RowTask task = picture.base;
+    task.y = picture.ys[static_cast<size_t>(row)];
+    picture.kernel(task, *worker.scratch, worker.counts.data());
+    const int n = picture.distinctColumns;
+    for (int k = 0; k < n; ++k)
+        colors[k] = ColorForCount(worker.counts[static_cast<size_t>(k)], picture.color);
+    std::fill(colors + n, colors + picture.columns, colors[n - 1]);
+}
+
+class RowPipeline {
+public:
+    RowPipeline(const Picture& picture, int threads)
+        : m_Picture(picture),
+          m_SlotCount(threads * SLOTS_PER_THREAD),
+          m_Buffers(static_cast<size_t>(m_SlotCount) * picture.columns),
+          m_SlotRow(static_cast<size_t>(m_SlotCount), -1)
+    {
+        for (int t = 0; t < threads; ++t)
+            m_Workers.emplace_back(picture.columns);
+    }
+
+    // Draws every distinct row; returns false when no thread could be started.
+    bool Run(IPixelSink& sink)
+    {
+        std::vector<std::thread> threads;
+        for (Worker& worker : m_Workers) {
+            try {
+                threads.emplace_back([this, &worker] { Work(worker); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        if (threads.empty())
+            return false;
+        for (int row = 0; row < m_Picture.distinctRows; ++row) {
+            const int slot = row % m_SlotCount;
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Ready.wait(lock, [&] { return m_SlotRow[static_cast<size_t>(slot)] == row; });
+            }
+            sink.SetRow(row, Slot(slot), m_Picture.columns);
+            if (row == m_Picture.distinctRows - 1)
+                m_LastRow.assign(Slot(slot), Slot(slot) + m_Picture.columns);
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                m_SlotRow[static_cast<size_t>(slot)] = -1;
+                m_Drawn = row + 1;
+            }
+            m_Free.notify_all();
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        return true;
+    }
+
+    const std::vector<uint32_t>& LastRow() const { return m_LastRow; }
+
+private:
+    uint32_t* Slot(int slot) { return m_Buffers.data() + static_cast<size_t>(slot) * m_Picture.columns; }
+
+    void Work(Worker& worker)
+    {
+        for (;;) {
+            const int row = m_NextRow.fetch_add(1);
+            if (row >= m_Picture.distinctRows)
+                return;
+            const int slot = row % m_SlotCount;
+            {
+                // The slot's previous row, row - m_SlotCount, must be drawn.
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Free.wait(lock, [&] { return m_Drawn > row - m_SlotCount; });
+            }
+            ComputeRow(m_Picture, row, worker, Slot(slot));
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                m_SlotRow[static_cast<size_t>(slot)] = row;
+            }
+            m_Ready.notify_one();
+        }
+    }
+
+    const Picture& m_Picture;
+    const int m_SlotCount;
+    std::vector<uint32_t> m_Buffers;
+    std::vector<int> m_SlotRow;   // the row each slot holds ready, -1 none
+    std::vector<Worker> m_Workers;
+    std::vector<uint32_t> m_LastRow;
+    std::atomic<int> m_NextRow{0};
+    int m_Drawn = 0;              // rows handed to the sink
+    std::mutex m_Mutex;
+    std::condition_variable m_Ready;
+    std::condition_variable m_Free;
+};
+
+// Draws the rows; false when the memory for it was not there.
+bool DrawRows(const Picture& picture, IPixelSink& sink, int threads)
+{
+    try {
+        std::vector<uint32_t> lastRow;
+        bool drawn = false;
+        if (threads > 1 && picture.distinctRows > 1) {
+            RowPipeline pipeline(picture, std::min(threads, picture.distinctRows));
+            drawn = pipeline.Run(sink);
+            if (drawn)
+                lastRow = pipeline.LastRow();
+        }
+        if (!drawn) {
+            Worker worker(picture.columns);
+            lastRow.resize(static_cast<size_t>(picture.columns));
+            for (int row = 0; row < picture.distinctRows; ++row) {
+                ComputeRow(picture, row, worker, lastRow.data());
+                sink.SetRow(row, lastRow.data(), picture.columns);
+            }
+        }
+        for (int row = picture.distinctRows; row < picture.rows; ++row)
+            sink.SetRow(row, lastRow.data(), picture.columns);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void RenderPictureFast(CFractal& fractal, const Viewport& viewport, int color, IPixelSink& sink, int threads)
+{
+    const ScreenMetrics metrics = sink.GetScreenMetrics();
+    const ViewGrid grid = ComputeGrid(viewport.size, metrics);
+    Picture picture;
+    try {
+        picture.xs = GridAxis(viewport.x - viewport.size, viewport.x + viewport.size, grid.dx,
+            MaxGridSteps(grid.halfW));
+        picture.ys = GridAxis(viewport.y - viewport.size, viewport.y + viewport.size, grid.dy,
+            MaxGridSteps(grid.halfH));
+    } catch (const std::bad_alloc&) {
+        RenderPicturePlain(fractal, viewport, color, sink);
+        return;
+    }
+
+    sink.SetStatusText(STATUS_DRAWING);
+    sink.ShowCursor(false);
+    picture.columns = static_cast<int>(picture.xs.size());
+    picture.rows = static_cast<int>(picture.ys.size());
+    bool drawn = true;
+    if (picture.columns > 0 && picture.rows > 0) {
+        picture.distinctColumns = DistinctPrefix(picture.xs);
+        picture.distinctRows = DistinctPrefix(picture.ys);
+        picture.color = color;
+        picture.kernel = SelectRowKernel();
+        std::unique_ptr<BatchProgram> program;
+        RowTask& task = picture.base;
+        task.type = fractal.GetType();
+        task.xs = picture.xs.data();
+        task.n = picture.distinctColumns;
+        task.constant = fractal.m_Constant;
+        task.threshold = EscapeThreshold(fractal.m_Bound);
+        if (task.type == FRACTAL_MANDELBROT_GENERIC || task.type == FRACTAL_JULIA_GENERIC) {
+            program.reset(new (std::nothrow) BatchProgram);
+            if (program)
+                BuildBatchProgram(fractal.m_Engine, *program);
+            task.program = program.get();
+        }
+        if (threads <= 0)
+            threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const bool generic = task.type == FRACTAL_MANDELBROT_GENERIC || task.type == FRACTAL_JULIA_GENERIC;
+        drawn = (task.program || !generic) && DrawRows(picture, sink, threads);
+        if (drawn) {
+            // Leave the engine as the plain loop leaves it: its variables
+            // and run state are those of the last pixel's iteration.
+            fractal.Iterate(CComplex(picture.xs.back(), picture.ys.back()));
+        }
+    }
+    if (!drawn) {
+        // Without memory for rows, the plain loop, which needs none, draws
+        // the picture over whatever part was drawn.
+        sink.ShowCursor(true);
+        RenderPicturePlain(fractal, viewport, color, sink);
+        return;
+    }
+    sink.ShowCursor(true);
+    sink.SetStatusText(STATUS_READY);
+}
