@@ -14,12 +14,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 
 #include "app/MessageBox.h"
 #include "app/QSettingsProfile.h"
 #include "fractal/Fractal.h"
 #include "fractal/FractalSettings.h"
+
+// Failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 class DialogTest : public ::testing::Test {
 protected:
