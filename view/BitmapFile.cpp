@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -303,14 +304,24 @@ bool WriteBitmapFile(const std::string& path, BitmapInfoBlock& info, IBitmapSour
     }
 
     struct stat target;
-    const bool targetExists = ::lstat(path.c_str(), &target) == 0;
+    bool targetExists = ::lstat(path.c_str(), &target) == 0;
     if (existing == ExistingFile::Keep && targetExists) {
         Report(report, STEP_CREATEFILE, path, SystemReason(EEXIST));
         return false;
     }
+    // Replacing through a link writes the file it leads to, as rewriting it
+    // in place would; the link itself stays.
+    std::string destination = path;
+    if (targetExists && S_ISLNK(target.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            destination = resolved;
+            std::free(resolved);
+            targetExists = ::stat(destination.c_str(), &target) == 0;
+        }
+    }
 
     std::string tempPath;
-    int fd = CreateTemporary(FolderOf(path), &tempPath);
+    int fd = CreateTemporary(FolderOf(destination), &tempPath);
     if (fd < 0) {
         Report(report, STEP_CREATEFILE, path, SystemReason(errno));
         return false;
@@ -344,7 +355,7 @@ bool WriteBitmapFile(const std::string& path, BitmapInfoBlock& info, IBitmapSour
 
     const bool placed = existing == ExistingFile::Keep
                             ? RenameNoReplace(tempPath, path)
-                            : ::rename(tempPath.c_str(), path.c_str()) == 0;
+                            : ::rename(tempPath.c_str(), destination.c_str()) == 0;
     if (!placed)
         return fail(STEP_CREATEFILE, errno);
     return true;

@@ -579,6 +579,19 @@ TEST_F(BitmapFailureTest, ReplacingAFileKeepsItsPermissions)
     EXPECT_EQ(Names(m_Dir.Path()), std::set<std::string>{"picture.bmp"});
 }
 
+TEST_F(BitmapFailureTest, ReplacingThroughALinkWritesItsTarget)
+{
+    const std::string link = m_Dir.File("link.bmp");
+    fs::create_symlink("picture.bmp", link);
+    CPixelBufferSource source(m_Words.data(), 64, 64, 32);
+    ASSERT_TRUE(SaveBitmapFile(link, source, m_Reports.Sink()));
+    EXPECT_TRUE(fs::is_symlink(link));
+    const std::vector<uint8_t> file = ReadAll(m_Target);
+    ASSERT_EQ(file.size(), 54u + 64 * 64 * 4);
+    EXPECT_EQ(file[54], 0x99);
+    EXPECT_EQ(Names(m_Dir.Path()), (std::set<std::string>{"link.bmp", "picture.bmp"}));
+}
+
 TEST(BitmapFileTest, NewFileGetsTheUsualPermissions)
 {
     TempDir dir;
