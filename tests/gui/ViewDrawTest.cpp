@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <ostream>
 #include <string>
 
 #include "ViewFixture.h"
@@ -30,6 +31,11 @@ const KindCase KIND_CASES[] = {
     {"MandelbrotGenericCubic", FRACTAL_MANDELBROT_GENERIC, CComplex(0.0, 0.0), "z = z * z * z + c", 1.5},
     {"JuliaGeneric", FRACTAL_JULIA_GENERIC, CComplex(0.3, -0.5), "z = z * z + c", 1.5},
 };
+
+void PrintTo(const KindCase& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
 
 class ViewDrawKindTest : public ViewTest, public ::testing::WithParamInterface<KindCase> {
 protected:
@@ -140,6 +146,24 @@ TEST_F(ViewTest, RepaintWithoutRequestKeepsThePictureAndDrawsNothing)
     QCoreApplication::processEvents();
     EXPECT_EQ(CompareTopLeft(picture, Shown()), "");
     EXPECT_EQ(m_StatusTexts, QStringList());
+}
+
+TEST_F(ViewTest, ColourAboveFFFFFFShowsItsLow24Bits)
+{
+    ShowView(SMALL_SCREEN, SMALL_VIEW);
+    // Every count n gives n * 0x1000001: above 0xFFFFFF, low bits n (red n).
+    g_Settings.Color = 0x1000001;
+    m_pView->OnFractalDraw();
+    Settle();
+    g_Settings.Color = 1;
+    const QImage lowBits = ReferencePicture(Viewport{0.0, 0.0, 2.0}, SMALL_SCREEN);
+    EXPECT_EQ(CompareTopLeft(lowBits, Shown()), "");
+    // Not a blank picture that would match anything.
+    bool coloured = false;
+    for (int y = 0; y < lowBits.height() && !coloured; ++y)
+        for (int x = 0; x < lowBits.width() && !coloured; ++x)
+            coloured = qRed(lowBits.pixel(x, y)) > 1;
+    EXPECT_TRUE(coloured);
 }
 
 TEST_F(ViewTest, ViewLargerThanTheGridShowsBackgroundBeyondIt)

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 #include "ViewFixture.h"
@@ -63,6 +64,11 @@ const NavigationCase NAVIGATION_CASES[] = {
      {{Step::ZoomIn}, {Step::Acquire}, {Step::Click, ACQUIRE_CLICK}, {Step::Click, ZOOM_CLICK}},
      CComplex(1.0, -1.0), 1.0, CComplex(-1.0, 1.0), 1},
 };
+
+void PrintTo(const NavigationCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
 
 class ViewNavigationTest : public ViewTest, public ::testing::WithParamInterface<NavigationCase> {
 protected:

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <ostream>
+
 #include "ViewFixture.h"
 #include "fractal/FractalSettings.h"
 
@@ -108,6 +110,11 @@ const DialogCase DIALOG_CASES[] = {
     {"NameWithBmpKeepsIt", "picture.bmp", "picture.bmp"},
     {"OtherExtensionIsUsedAsTyped", "picture.png", "picture.png"},
 };
+
+void PrintTo(const DialogCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
 
 class ViewSaveDialogTest : public ViewSaveTest, public ::testing::WithParamInterface<DialogCase> {};
 
