@@ -1,0 +1,241 @@
+// The Saving Mode command with its dialog, and the folder browser.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "dialogs/BrowseDlg.h"
+#include "dialogs/DialogCommands.h"
+#include "dialogs/DialogIds.h"
+#include "dialogs/SavingModeDlg.h"
+#include "tests/dialogs/DialogFixture.h"
+
+namespace {
+
+QStringList Items(const CBrowseDlg& dlg)
+{
+    QStringList items;
+    for (int row = 0; row < dlg.m_ctrlFolders->count(); ++row)
+        items.append(dlg.m_ctrlFolders->item(row)->text());
+    return items;
+}
+
+QListWidgetItem* Item(CBrowseDlg& dlg, const QString& text)
+{
+    const QList<QListWidgetItem*> found = dlg.m_ctrlFolders->findItems(text, Qt::MatchExactly);
+    EXPECT_EQ(found.size(), 1) << text.toStdString();
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void DoubleClick(CBrowseDlg& dlg, const QString& text)
+{
+    QListWidgetItem* item = Item(dlg, text);
+    if (item == nullptr)
+        return;
+    dlg.m_ctrlFolders->scrollToItem(item);
+    const QPoint point = dlg.m_ctrlFolders->visualItemRect(item).center();
+    QTest::mouseDClick(dlg.m_ctrlFolders->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+}
+
+// A folder of the root that can be listed, to walk into.
+QString ListableFolderOfRoot(const CBrowseDlg& dlg)
+{
+    for (const QString& name : Items(dlg)) {
+        const QDir dir(QStringLiteral("/") + name);
+        if (name != QStringLiteral("..") && dir.isReadable() && dir.exists())
+            return name;
+    }
+    return QString();
+}
+
+class SavingModeTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        // a tree to browse: two folders, a hidden one, a file, and a nested one
+        m_strTree = m_Dir.filePath(QStringLiteral("tree"));
+        QDir root;
+        ASSERT_TRUE(root.mkpath(m_strTree + QStringLiteral("/beta/inner")));
+        ASSERT_TRUE(root.mkpath(m_strTree + QStringLiteral("/alpha")));
+        ASSERT_TRUE(root.mkpath(m_strTree + QStringLiteral("/.hidden")));
+        QFile file(m_strTree + QStringLiteral("/file.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    QString m_strTree;
+};
+
+TEST_F(SavingModeTest, BrowserOpensAtTheRootOfTheFirstVolume)
+{
+    CBrowseDlg dlg(nullptr);
+    WhenModal<CBrowseDlg>([](CBrowseDlg& browse) {
+        EXPECT_EQ(browse.windowTitle(), QStringLiteral("Zentavo - Browse"));
+        ASSERT_GT(browse.m_ctrlDrives->count(), 0);
+        EXPECT_EQ(browse.m_ctrlDrives->itemText(0), QStringLiteral("/"));
+        EXPECT_EQ(browse.m_ctrlDrives->currentIndex(), 0);
+        EXPECT_EQ(browse.m_strPath, QStringLiteral("/"));
+        // The root has no way up, and the list holds its folders only.
+        EXPECT_FALSE(Items(browse).contains(QStringLiteral("..")));
+        for (const QString& name : Items(browse))
+            EXPECT_TRUE(QFileInfo(QStringLiteral("/") + name).isDir()) << name.toStdString();
+        Click(Child<QPushButton>(browse, "IDOK"));
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetPath(), QStringLiteral("/"));
+}
+
+TEST_F(SavingModeTest, DoubleClickIntoAFolderAndBackUp)
+{
+    CBrowseDlg dlg(nullptr);
+    QString folder;
+    WhenModal<CBrowseDlg>([&folder](CBrowseDlg& browse) {
+        folder = ListableFolderOfRoot(browse);
+        ASSERT_FALSE(folder.isEmpty());
+        DoubleClick(browse, folder);
+        EXPECT_EQ(browse.m_strPath, QStringLiteral("/") + folder);
+        EXPECT_EQ(Items(browse).value(0), QStringLiteral(".."));
+        DoubleClick(browse, QStringLiteral(".."));
+        EXPECT_EQ(browse.m_strPath, QStringLiteral("/"));
+        EXPECT_FALSE(Items(browse).contains(QStringLiteral("..")));
+        // A single click on a folder does not change what OK returns.
+        DoubleClick(browse, folder);
+        QListWidgetItem* up = Item(browse, QStringLiteral(".."));
+        ASSERT_NE(up, nullptr);
+        QTest::mouseClick(browse.m_ctrlFolders->viewport(), Qt::LeftButton, Qt::NoModifier,
+            browse.m_ctrlFolders->visualItemRect(up).center());
+        Click(Child<QPushButton>(browse, "IDOK"));
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetPath(), QStringLiteral("/") + folder);
+}
+
+TEST_F(SavingModeTest, ListsSubfoldersOnlyAndWalksATree)
+{
+    CBrowseDlg dlg(nullptr);
+    dlg.OnInitDialog();
+    dlg.m_strPath = m_strTree;
+    dlg.ListFolders(dlg.m_strPath);
+    EXPECT_EQ(Items(dlg), (QStringList{"..", ".hidden", "alpha", "beta"}));
+    dlg.show();
+    DoubleClick(dlg, QStringLiteral("beta"));
+    EXPECT_EQ(dlg.m_strPath, m_strTree + QStringLiteral("/beta"));
+    EXPECT_EQ(Items(dlg), (QStringList{"..", "inner"}));
+    DoubleClick(dlg, QStringLiteral("inner"));
+    EXPECT_EQ(Items(dlg), (QStringList{".."}));
+    DoubleClick(dlg, QStringLiteral(".."));
+    DoubleClick(dlg, QStringLiteral(".."));
+    EXPECT_EQ(dlg.m_strPath, m_strTree);
+
+    // Several selected: the first one opens; none selected: nothing happens.
+    Item(dlg, QStringLiteral("alpha"))->setSelected(true);
+    Item(dlg, QStringLiteral("beta"))->setSelected(true);
+    long result = -1;
+    dlg.OnDblclkFolderList(&result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(dlg.m_strPath, m_strTree + QStringLiteral("/alpha"));
+    dlg.m_ctrlFolders->clearSelection();
+    dlg.OnDblclkFolderList(&result);
+    EXPECT_EQ(dlg.m_strPath, m_strTree + QStringLiteral("/alpha"));
+}
+
+TEST_F(SavingModeTest, FolderThatCannotBeListedShowsAnEmptyList)
+{
+    CBrowseDlg dlg(nullptr);
+    dlg.OnInitDialog();
+    for (const QString& path : {m_strTree + QStringLiteral("/gone"), m_strTree + QStringLiteral("/file.txt")}) {
+        SCOPED_TRACE(path.toStdString());
+        dlg.m_strPath = path;
+        dlg.ListFolders(dlg.m_strPath);
+        EXPECT_EQ(dlg.m_ctrlFolders->count(), 0);
+        EXPECT_EQ(dlg.GetPath(), path);
+    }
+}
+
+TEST_F(SavingModeTest, UpStopsAtTheRootOfTheVolume)
+{
+    CBrowseDlg dlg(nullptr);
+    dlg.OnInitDialog();
+    dlg.m_strPath = QStringLiteral("/");
+    dlg.m_ctrlFolders->clear();
+    dlg.m_ctrlFolders->addItem(QStringLiteral(".."));
+    dlg.m_ctrlFolders->item(0)->setSelected(true);
+    long result = -1;
+    dlg.OnDblclkFolderList(&result);
+    EXPECT_EQ(dlg.m_strPath, QStringLiteral("/"));
+}
+
+TEST_F(SavingModeTest, OkStoresModeAndFolderInTheRecordAndTheProfile)
+{
+    WhenModal<CSavingModeDlg>([](CSavingModeDlg& dlg) {
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Zentavo - Saving Mode"));
+        EXPECT_TRUE(Child<QRadioButton>(dlg, "IDC_ASKPATH")->isChecked());
+        QLineEdit* folder = Child<QLineEdit>(dlg, "IDC_FOLDER");
+        EXPECT_FALSE(folder->isEnabled());
+        EXPECT_FALSE(Child<QGroupBox>(dlg, "IDC_FOLDERBOX")->isEnabled());
+        EXPECT_TRUE(Child<QPushButton>(dlg, "IDC_BROWSE")->isEnabled());
+        Click(Child<QRadioButton>(dlg, "IDC_AUTOSAVE"));
+        EXPECT_TRUE(folder->isEnabled());
+        EXPECT_TRUE(Child<QGroupBox>(dlg, "IDC_FOLDERBOX")->isEnabled());
+        TypeInto(folder, QStringLiteral("/srv/pictures"));
+        Click(Child<QPushButton>(dlg, "IDOK"));
+    });
+    OnSettingsSavingmodeCommand(nullptr, *m_pProfile);
+    EXPECT_EQ(g_Settings.SavingMode, 1);
+    EXPECT_EQ(g_Settings.SavingFolder, "/srv/pictures");
+    EXPECT_EQ(Stored("SavingMode").toInt(), 1);
+    EXPECT_EQ(Stored("SavingFolder").toString(), QStringLiteral("/srv/pictures"));
+}
+
+TEST_F(SavingModeTest, BrowsedFolderIsStoredEvenInAskMode)
+{
+    g_Settings.SavingFolder = "/old";
+    WhenModal<CSavingModeDlg>([](CSavingModeDlg& dlg) {
+        EXPECT_EQ(Child<QLineEdit>(dlg, "IDC_FOLDER")->text(), QStringLiteral("/old"));
+        WhenModal<CBrowseDlg>([](CBrowseDlg& browse) { Click(Child<QPushButton>(browse, "IDOK")); });
+        Click(Child<QPushButton>(dlg, "IDC_BROWSE"));
+        EXPECT_EQ(Child<QLineEdit>(dlg, "IDC_FOLDER")->text(), QStringLiteral("/"));
+        EXPECT_TRUE(Child<QRadioButton>(dlg, "IDC_ASKPATH")->isChecked());
+        Click(Child<QPushButton>(dlg, "IDOK"));
+    });
+    OnSettingsSavingmodeCommand(nullptr, *m_pProfile);
+    EXPECT_EQ(g_Settings.SavingMode, 0);
+    EXPECT_EQ(g_Settings.SavingFolder, "/");
+    EXPECT_EQ(Stored("SavingMode").toInt(), 0);
+    EXPECT_EQ(Stored("SavingFolder").toString(), QStringLiteral("/"));
+}
+
+TEST_F(SavingModeTest, CancelChangesNothingEvenAfterBrowsing)
+{
+    g_Settings.SavingMode = 1;
+    g_Settings.SavingFolder = "/old";
+    WhenModal<CSavingModeDlg>([](CSavingModeDlg& dlg) {
+        EXPECT_TRUE(Child<QLineEdit>(dlg, "IDC_FOLDER")->isEnabled());
+        WhenModal<CBrowseDlg>([](CBrowseDlg& browse) { Click(Child<QPushButton>(browse, "IDOK")); });
+        Click(Child<QPushButton>(dlg, "IDC_BROWSE"));
+        Click(Child<QRadioButton>(dlg, "IDC_ASKPATH"));
+        Click(Child<QPushButton>(dlg, "IDCANCEL"));
+    });
+    OnSettingsSavingmodeCommand(nullptr, *m_pProfile);
+    EXPECT_EQ(g_Settings.SavingMode, 1);
+    EXPECT_EQ(g_Settings.SavingFolder, "/old");
+    EXPECT_TRUE(StoredKeys().isEmpty());
+}
+
+TEST_F(SavingModeTest, CancelInTheBrowserKeepsTheFolder)
+{
+    WhenModal<CSavingModeDlg>([](CSavingModeDlg& dlg) {
+        Click(Child<QRadioButton>(dlg, "IDC_AUTOSAVE"));
+        TypeInto(Child<QLineEdit>(dlg, "IDC_FOLDER"), QStringLiteral("typed"));
+        WhenModal<CBrowseDlg>([](CBrowseDlg& browse) { QTest::keyClick(&browse, Qt::Key_Escape); });
+        Click(Child<QPushButton>(dlg, "IDC_BROWSE"));
+        EXPECT_EQ(Child<QLineEdit>(dlg, "IDC_FOLDER")->text(), QStringLiteral("typed"));
+        Click(Child<QPushButton>(dlg, "IDOK"));
+    });
+    OnSettingsSavingmodeCommand(nullptr, *m_pProfile);
+    EXPECT_EQ(g_Settings.SavingFolder, "typed");
+}
+
+} // namespace
