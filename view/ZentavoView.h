@@ -38,7 +38,10 @@ public:
     ~CZentavoView() override;
 
     // Where the status texts go (the frame's message pane). Without one,
-    // the texts are only remembered (StatusText()).
+    // the texts are only remembered (StatusText()). The wait texts come at
+    // the start of work that gives no control back to the event loop
+    // (inside the view's paint event for a picture): a handler that wants
+    // them seen repaints its pane at once.
     using StatusTextHandler = std::function<void(const QString& text)>;
     void SetStatusTextHandler(StatusTextHandler handler);
     const QString& StatusText() const { return m_strStatusText; }
