@@ -1,6 +1,7 @@
 // On a screen scaled by two (this program runs with QT_SCALE_FACTOR=2) the
 // grid counts device pixels: the picture is sharp and fills the view, and
 // clicks map through the same scale.
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -42,6 +43,18 @@ TEST_F(ViewHiDpiTest, ClickMapsThroughTheScale)
     EXPECT_NEAR(m_pView->m_XPos, 1.0, 1e-12);
     EXPECT_NEAR(m_pView->m_YPos, 0.0, 1e-12);
     EXPECT_EQ(m_pView->m_Size, 1.0);
+}
+
+TEST_F(ViewHiDpiTest, SaveWritesDevicePixels)
+{
+    g_Settings.SavingMode = 1;
+    g_Settings.SavingFolder = m_Dir.path().toStdString();
+    m_pView->OnFileSave();
+    const QStringList files = QDir(m_Dir.path()).entryList({QStringLiteral("*.bmp")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QImage saved = QImage(QDir(m_Dir.path()).filePath(files[0])).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(saved.size(), QSize(242, 182));
+    EXPECT_EQ(CompareTopLeft(Shown(), saved), "");
 }
 
 TEST_F(ViewHiDpiTest, PrimaryScreenIsMeasuredInDevicePixels)
