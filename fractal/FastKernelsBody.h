@@ -27,6 +27,17 @@ constexpr int STEPS = 200;  // CFractal::MAX_ITERATIONS
 
 // By reference: a 32-byte vector passed by value changes the calling
 // convention between the two builds of this file.
+inline int Bits(const m4& mask)
+{
+#ifdef __AVX__
+    return _mm256_movemask_pd(reinterpret_cast<__m256d>(mask));
+#else
+    const m2 lo = __builtin_shufflevector(mask, mask, 0, 1);
+    const m2 hi = __builtin_shufflevector(mask, mask, 2, 3);
+    return _mm_movemask_pd(reinterpret_cast<__m128d>(lo)) | _mm_movemask_pd(reinterpret_cast<__m128d>(hi)) << 2;
+#endif
+}
+
 inline bool Any(const m4& mask)
 {
 #ifdef __AVX__
@@ -54,81 +65,102 @@ struct LaneFeed {
     }
 };
 
-// Kinds 0 and 1: z <- z*z + c, as CComplex writes it.
+// One step of z <- z*z + c for four lanes, as CComplex writes it:
+// (a.re*b.re - a.im*b.im, a.im*b.re + a.re*b.im) with a = b = z, then + c.
+#define FASTKERNELS_SQUARE_STEP(zr, zi, cr, ci, steps, escaped)         \
+    do {                                                                  \
+        const v4 rr_ = (zr) * (zr);                                       \
+        const v4 ii_ = (zi) * (zi);                                       \
+        const v4 ir_ = (zi) * (zr);                                       \
+        const v4 ri_ = (zr) * (zi);                                       \
+        (zr) = (rr_ - ii_) + (cr);                                        \
+        (zi) = (ir_ + ri_) + (ci);                                        \
+        (steps) += 1.0;                                                   \
+        (escaped) = ((zr) * (zr) + (zi) * (zi)) >= threshold;             \
+    } while (0)
+
+// Kinds 0 and 1. The lanes' state lives in registers while no lane is
+// done; it goes to memory only when a lane needs a new point.
 void IterateFixed(const RowTask& task, int* counts)
 {
-    constexpr int GROUPS = 2;
+    constexpr int GROUPS = 3;
     constexpr int LANES = 4 * GROUPS;
     const bool julia = task.type == FRACTAL_JULIA;
     const v4 threshold = v4{} + task.threshold;
     const v4 limit = v4{} + STEPS;
 
-    v4 zr[GROUPS], zi[GROUPS], cr[GROUPS], ci[GROUPS], steps[GROUPS];
+    alignas(32) double zr[LANES], zi[LANES], cr[LANES], ci[LANES], steps[LANES];
+    alignas(32) long long escaped[LANES];
     int index[LANES];
     LaneFeed feed(task);
     int active = 0;
 
     auto load = [&](int lane) {
-        const int g = lane / 4;
-        const int l = lane % 4;
         if (feed.next < task.n) {
             const int k = feed.next++;
             index[lane] = k;
             if (julia) {
-                zr[g][l] = task.xs[k];
-                zi[g][l] = task.y;
-                cr[g][l] = task.constant.re;
-                ci[g][l] = task.constant.im;
+                zr[lane] = task.xs[k];
+                zi[lane] = task.y;
+                cr[lane] = task.constant.re;
+                ci[lane] = task.constant.im;
             } else {
-                zr[g][l] = 0.0;
-                zi[g][l] = 0.0;
-                cr[g][l] = task.xs[k];
-                ci[g][l] = task.y;
+                zr[lane] = 0.0;
+                zi[lane] = 0.0;
+                cr[lane] = task.xs[k];
+                ci[lane] = task.y;
             }
-            steps[g][l] = 0.0;
+            steps[lane] = 0.0;
             return true;
         }
         // An idle lane computes harmless values until the row is done.
         index[lane] = -1;
-        zr[g][l] = zi[g][l] = cr[g][l] = ci[g][l] = 0.0;
-        steps[g][l] = -1e9;
+        zr[lane] = zi[lane] = cr[lane] = ci[lane] = 0.0;
+        steps[lane] = -1e9;
         return false;
     };
     for (int lane = 0; lane < LANES; ++lane)
         active += load(lane) ? 1 : 0;
 
+    v4* const zrV = reinterpret_cast<v4*>(zr);
+    v4* const ziV = reinterpret_cast<v4*>(zi);
+    const v4* const crV = reinterpret_cast<const v4*>(cr);
+    const v4* const ciV = reinterpret_cast<const v4*>(ci);
+    v4* const stepsV = reinterpret_cast<v4*>(steps);
+    m4* const escapedV = reinterpret_cast<m4*>(escaped);
+
     while (active > 0) {
-        m4 escaped[GROUPS];
-        m4 done = m4{0, 0, 0, 0};
-        for (int g = 0; g < GROUPS; ++g) {
-            // (a.re*b.re - a.im*b.im, a.im*b.re + a.re*b.im) with a = b = z, then + c
-            const v4 rr = zr[g] * zr[g];
-            const v4 ii = zi[g] * zi[g];
-            const v4 ir = zi[g] * zr[g];
-            const v4 ri = zr[g] * zi[g];
-            zr[g] = (rr - ii) + cr[g];
-            zi[g] = (ir + ri) + ci[g];
-            const v4 m = zr[g] * zr[g] + zi[g] * zi[g];
-            steps[g] += 1.0;
-            escaped[g] = m >= threshold;
-            done |= escaped[g] | (steps[g] >= limit);
+        v4 zr0 = zrV[0], zr1 = zrV[1], zr2 = zrV[2];
+        v4 zi0 = ziV[0], zi1 = ziV[1], zi2 = ziV[2];
+        const v4 cr0 = crV[0], cr1 = crV[1], cr2 = crV[2];
+        const v4 ci0 = ciV[0], ci1 = ciV[1], ci2 = ciV[2];
+        v4 s0 = stepsV[0], s1 = stepsV[1], s2 = stepsV[2];
+        m4 e0, e1, e2, d0, d1, d2;
+        for (;;) {
+            FASTKERNELS_SQUARE_STEP(zr0, zi0, cr0, ci0, s0, e0);
+            FASTKERNELS_SQUARE_STEP(zr1, zi1, cr1, ci1, s1, e1);
+            FASTKERNELS_SQUARE_STEP(zr2, zi2, cr2, ci2, s2, e2);
+            d0 = e0 | (s0 >= limit);
+            d1 = e1 | (s1 >= limit);
+            d2 = e2 | (s2 >= limit);
+            if (Any(d0 | d1 | d2))
+                break;
         }
-        if (!Any(done))
-            continue;
-        for (int lane = 0; lane < LANES; ++lane) {
-            const int g = lane / 4;
-            const int l = lane % 4;
+        zrV[0] = zr0, zrV[1] = zr1, zrV[2] = zr2;
+        ziV[0] = zi0, ziV[1] = zi1, ziV[2] = zi2;
+        stepsV[0] = s0, stepsV[1] = s1, stepsV[2] = s2;
+        escapedV[0] = e0, escapedV[1] = e1, escapedV[2] = e2;
+        for (int bits = Bits(d0) | Bits(d1) << 4 | Bits(d2) << 8; bits != 0; bits &= bits - 1) {
+            const int lane = __builtin_ctz(static_cast<unsigned>(bits));
             if (index[lane] < 0)
                 continue;
-            const bool esc = escaped[g][l] != 0;
-            if (!esc && steps[g][l] < STEPS)
-                continue;
-            feed.Finish(index[lane], esc, steps[g][l], zr[g][l], zi[g][l], counts);
+            feed.Finish(index[lane], escaped[lane] != 0, steps[lane], zr[lane], zi[lane], counts);
             if (!load(lane))
                 --active;
         }
     }
 }
+#undef FASTKERNELS_SQUARE_STEP
 
 // Kinds 2 and 3: the traced program, one dispatch per operation for all lanes.
 void IterateProgram(const RowTask& task, KernelScratch& scratch, int* counts)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -64,6 +65,7 @@ struct Picture {
 struct Worker {
     std::unique_ptr<KernelScratch> scratch;
     std::vector<int> counts;
+    std::condition_variable wakeUp;
     explicit Worker(int columns) : scratch(new KernelScratch), counts(static_cast<size_t>(columns)) {}
 };
 
@@ -84,7 +86,8 @@ public:
         : m_Picture(picture),
           m_SlotCount(threads * SLOTS_PER_THREAD),
           m_Buffers(static_cast<size_t>(m_SlotCount) * picture.columns),
-          m_SlotRow(static_cast<size_t>(m_SlotCount), -1)
+          m_SlotRow(static_cast<size_t>(m_SlotCount), -1),
+          m_SlotWaiter(static_cast<size_t>(m_SlotCount), nullptr)
     {
         for (int t = 0; t < threads; ++t)
             m_Workers.emplace_back(picture.columns);
@@ -104,20 +107,29 @@ public:
         if (threads.empty())
             return false;
         for (int row = 0; row < m_Picture.distinctRows; ++row) {
-            const int slot = row % m_SlotCount;
+            const size_t slot = static_cast<size_t>(row % m_SlotCount);
             {
                 std::unique_lock<std::mutex> lock(m_Mutex);
-                m_Ready.wait(lock, [&] { return m_SlotRow[static_cast<size_t>(slot)] == row; });
+                if (m_SlotRow[slot] != row) {
+                    m_CallerWaitsFor = row;
+                    m_CallerWakes.wait(lock, [&] { return m_SlotRow[slot] == row; });
+                    m_CallerWaitsFor = -1;
+                }
             }
-            sink.SetRow(row, Slot(slot), m_Picture.columns);
+            uint32_t* colors = Slot(slot);
+            sink.SetRow(row, colors, m_Picture.columns);
             if (row == m_Picture.distinctRows - 1)
-                m_LastRow.assign(Slot(slot), Slot(slot) + m_Picture.columns);
+                m_LastRow.assign(colors, colors + m_Picture.columns);
+            std::condition_variable* waiter = nullptr;
             {
                 std::lock_guard<std::mutex> lock(m_Mutex);
-                m_SlotRow[static_cast<size_t>(slot)] = -1;
+                m_SlotRow[slot] = -1;
                 m_Drawn = row + 1;
+                waiter = m_SlotWaiter[slot];
+                m_SlotWaiter[slot] = nullptr;
             }
-            m_Free.notify_all();
+            if (waiter)
+                waiter->notify_one();
         }
         for (std::thread& thread : threads)
             thread.join();
@@ -127,7 +139,7 @@ public:
     const std::vector<uint32_t>& LastRow() const { return m_LastRow; }
 
 private:
-    uint32_t* Slot(int slot) { return m_Buffers.data() + static_cast<size_t>(slot) * m_Picture.columns; }
+    uint32_t* Slot(size_t slot) { return m_Buffers.data() + slot * static_cast<size_t>(m_Picture.columns); }
 
     void Work(Worker& worker)
     {
@@ -135,32 +147,41 @@ private:
             const int row = m_NextRow.fetch_add(1);
             if (row >= m_Picture.distinctRows)
                 return;
-            const int slot = row % m_SlotCount;
+            const size_t slot = static_cast<size_t>(row % m_SlotCount);
             {
                 // The slot's previous row, row - m_SlotCount, must be drawn.
+                // Only this worker can be waiting for it: the ring is longer
+                // than there are workers.
                 std::unique_lock<std::mutex> lock(m_Mutex);
-                m_Free.wait(lock, [&] { return m_Drawn > row - m_SlotCount; });
+                if (m_Drawn <= row - m_SlotCount) {
+                    m_SlotWaiter[slot] = &worker.wakeUp;
+                    worker.wakeUp.wait(lock, [&] { return m_Drawn > row - m_SlotCount; });
+                }
             }
             ComputeRow(m_Picture, row, worker, Slot(slot));
+            bool wake = false;
             {
                 std::lock_guard<std::mutex> lock(m_Mutex);
-                m_SlotRow[static_cast<size_t>(slot)] = row;
+                m_SlotRow[slot] = row;
+                wake = m_CallerWaitsFor == row;
             }
-            m_Ready.notify_one();
+            if (wake)
+                m_CallerWakes.notify_one();
         }
     }
 
     const Picture& m_Picture;
     const int m_SlotCount;
     std::vector<uint32_t> m_Buffers;
-    std::vector<int> m_SlotRow;   // the row each slot holds ready, -1 none
-    std::vector<Worker> m_Workers;
+    std::vector<int> m_SlotRow;     // the row each slot holds ready, -1 none
+    std::vector<std::condition_variable*> m_SlotWaiter;  // the worker waiting for a slot
+    std::deque<Worker> m_Workers;  // never moved: threads hold references
     std::vector<uint32_t> m_LastRow;
     std::atomic<int> m_NextRow{0};
-    int m_Drawn = 0;              // rows handed to the sink
     std::mutex m_Mutex;
-    std::condition_variable m_Ready;
-    std::condition_variable m_Free;
+    int m_Drawn = 0;                // rows handed to the sink
+    int m_CallerWaitsFor = -1;      // the row the caller sleeps for, -1 none
+    std::condition_variable m_CallerWakes;
 };
 
 // Draws the rows; false when the memory for it was not there.

@@ -16,14 +16,6 @@ ViewGrid ComputeGrid(double size, const ScreenMetrics& metrics)
     return grid;
 }
 
-uint32_t ColorForCount(int count, int color)
-{
-    if (count == -1 || count == 0)
-        return 0;
-    // Unsigned arithmetic wraps where the signed product would overflow.
-    return static_cast<uint32_t>(color) * static_cast<uint32_t>(count);
-}
-
 int MaxGridSteps(int half)
 {
     const long long h = half > 0 ? half : 0;

@@ -36,7 +36,13 @@ ViewGrid ComputeGrid(double size, const ScreenMetrics& metrics);
 
 // The colour of an escape count: black for -1 and 0, otherwise the colour
 // multiplier times the count as a 32-bit product that wraps around.
-uint32_t ColorForCount(int count, int color);
+inline uint32_t ColorForCount(int count, int color)
+{
+    if (count == -1 || count == 0)
+        return 0;
+    // Unsigned arithmetic wraps where the signed product would overflow.
+    return static_cast<uint32_t>(color) * static_cast<uint32_t>(count);
+}
 
 // The most columns (from halfW) or rows (from halfH) a picture may have.
 // Coordinates advance by repeated addition, and in a deep zoom the step can
