@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +98,65 @@ QRadioButton* CDialog::AddRadio(QButtonGroup* group, int index, const char* name
     Place(radio, name, x, y, width, height);
     group->addButton(radio, index);
     return radio;
+}
+
+namespace {
+
+// The arrow keys move to the next or previous button of the group, with
+// wrap-around, and check it, as automatic radio buttons do.
+class CRadioArrows : public QObject {
+public:
+    CRadioArrows(QButtonGroup* group, QObject* parent) : QObject(parent), m_pGroup(group) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        int step = 0;
+        if (key == Qt::Key_Down || key == Qt::Key_Right)
+            step = 1;
+        else if (key == Qt::Key_Up || key == Qt::Key_Left)
+            step = -1;
+        else
+            return false;
+        const QList<QAbstractButton*> buttons = m_pGroup->buttons();
+        const qsizetype count = buttons.size();
+        qsizetype at = buttons.indexOf(static_cast<QAbstractButton*>(watched));
+        for (qsizetype tries = 0; at >= 0 && tries < count; ++tries) {
+            at = (at + step + count) % count;
+            QAbstractButton* next = buttons[at];
+            if (next->isEnabled() && next->isVisibleTo(next->window())) {
+                next->setFocus(Qt::TabFocusReason);
+                next->click();
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    QButtonGroup* m_pGroup;
+};
+
+} // namespace
+
+void CDialog::MakeOneTabStop(QButtonGroup* group)
+{
+    const auto update = [group] {
+        const QList<QAbstractButton*> buttons = group->buttons();
+        QAbstractButton* stop = group->checkedButton();
+        if (stop == nullptr && !buttons.isEmpty())
+            stop = buttons.first();
+        for (QAbstractButton* button : buttons)
+            button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    for (QAbstractButton* button : group->buttons()) {
+        QObject::connect(button, &QAbstractButton::toggled, group, update);
+        button->installEventFilter(new CRadioArrows(group, button));
+    }
+    update();
 }
 
 namespace {

@@ -49,6 +49,9 @@ protected:
     QLineEdit* AddEdit(const char* name, int x, int y, int width, int height);
     QRadioButton* AddRadio(QButtonGroup* group, int index, const char* name, const QString& text, int x,
         int y, int width, int height);
+    // Makes a radio group one tab stop, entered at its checked button (the
+    // first when none is): the arrow keys move within it.
+    static void MakeOneTabStop(QButtonGroup* group);
 
 private:
     int m_nBaseX = 0;  // average character width of the dialog font, pixels

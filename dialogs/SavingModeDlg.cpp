@@ -25,6 +25,7 @@ CSavingModeDlg::CSavingModeDlg(QWidget* parent) : CDialog(parent, QStringLiteral
     modeBox->lower();
     m_pFolderBox->lower();
 
+    MakeOneTabStop(m_pModes);
     ok->setDefault(true);
     QWidget* order[] = {ok, cancel, askPath, autoSave, m_pFolder, browse};
     for (size_t i = 1; i < std::size(order); ++i)

@@ -101,6 +101,7 @@ CSettingsDlg::CSettingsDlg(QWidget* parent) : CDialog(parent, QStringLiteral("Ze
     for (QGroupBox* box : {typeGroup, m_pConstantGroup, colorGroup, dimensionsGroup, otherGroup, functionGroup})
         box->lower();
 
+    MakeOneTabStop(m_pKinds);
     ok->setDefault(true);
     // Template order; the four kind buttons are one stop, moved within by the arrows.
     QWidget* order[] = {ok, cancel, mandelbrot, julia, mandelbrotGeneric, juliaGeneric, m_pConstant, m_pColor,

@@ -299,3 +299,35 @@ TEST_F(SettingsDlgTest, LayoutScalesWithTheFont)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SettingsDlgTest, KindsAndFieldsWorkFromTheKeyboard)
+{
+    g_Settings.Type = 1;
+    RunSettings([](CSettingsDlg& dlg) {
+        QWidget* cancel = Child<QPushButton>(dlg, "IDCANCEL");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Tab);
+        // The kind buttons are one stop, entered at the checked one.
+        QWidget* julia = Child<QRadioButton>(dlg, "IDC_JULIA");
+        ASSERT_EQ(dlg.focusWidget(), julia) << dlg.focusWidget()->objectName().toStdString();
+        QTest::keyClick(julia, Qt::Key_Down);
+        EXPECT_TRUE(Child<QRadioButton>(dlg, "IDC_MANDELBROT_GENERIC")->isChecked());
+        EXPECT_EQ(dlg.m_nType, 2);
+        EXPECT_FALSE(ConstantEnabled(dlg));
+        QTest::keyClick(dlg.focusWidget(), Qt::Key_Tab);
+        // The disabled Constant edit is skipped.
+        EXPECT_EQ(dlg.focusWidget(), Child<QLineEdit>(dlg, "IDC_COLOR"));
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        // A mnemonic presses its button the way a click does, after a moment.
+        QTest::keyClick(dlg.focusWidget(), Qt::Key_R, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&dlg] { return dlg.m_ctrlFunction->toPlainText() == QStringLiteral("z = Expression"); }, 2000));
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+    });
+    EXPECT_EQ(g_Settings.Type, 1);
+}
+
+} // namespace
