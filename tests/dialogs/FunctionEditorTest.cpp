@@ -153,6 +153,7 @@ TEST_F(FunctionEditorTest, ComplexAndConstantOpenTheirModes)
     const Row rows[] = {
         {5, "Complex", 1, "IDC_COMPLEX", " 0.5 + i "},
         {6, "Constant", 2, "IDC_CONSTANT", "-2"},
+        {5, "Complex", 1, "IDC_COMPLEX", ""},  // replaced by nothing
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.word);
