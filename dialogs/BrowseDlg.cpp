@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStorageInfo>
@@ -42,6 +43,21 @@ void CListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
     QListWidget::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton && m_DblclkHandler)
         m_DblclkHandler();
+}
+
+void CListCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !selectedItems().isEmpty() && m_DblclkHandler) {
+        m_DblclkHandler();
+        event->accept();
+        return;
+    }
+    if (enter) {
+        event->ignore();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 CBrowseDlg::CBrowseDlg(QWidget* parent) : CDialog(parent, QStringLiteral("Zentavo - Browse"), 174, 201)

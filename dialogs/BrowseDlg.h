@@ -17,7 +17,9 @@
 class QComboBox;
 
 // The folder list: several items may be selected, kept sorted, and a
-// double-click anywhere in it is reported, on an item or not.
+// double-click anywhere in it is reported, on an item or not. Enter with an
+// item selected counts as a double-click, so that the keyboard can walk
+// folders too; with nothing selected Enter is the dialog's OK.
 class CListCtrl : public QListWidget {
 public:
     explicit CListCtrl(QWidget* parent);
@@ -25,6 +27,7 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::function<void()> m_DblclkHandler;

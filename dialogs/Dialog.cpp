@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -77,10 +78,19 @@ QGroupBox* CDialog::AddGroupBox(const char* name, const QString& text, int x, in
     return box;
 }
 
+void CDialog::FitText(QWidget* widget) const
+{
+    const int needed = widget->sizeHint().width();
+    const int room = width() - MapDialogRect(0, 0, 7, 0).width() - widget->x();
+    if (needed > widget->width())
+        widget->resize(std::max(widget->width(), std::min(needed, room)), widget->height());
+}
+
 QLabel* CDialog::AddLabel(const QString& text, int x, int y, int width, int height)
 {
     auto* label = new QLabel(text, this);
     Place(label, nullptr, x, y, width, height);
+    FitText(label);
     return label;
 }
 
@@ -96,6 +106,7 @@ QRadioButton* CDialog::AddRadio(QButtonGroup* group, int index, const char* name
 {
     auto* radio = new QRadioButton(text, this);
     Place(radio, name, x, y, width, height);
+    FitText(radio);
     group->addButton(radio, index);
     return radio;
 }

@@ -54,6 +54,11 @@ protected:
     static void MakeOneTabStop(QButtonGroup* group);
 
 private:
+    // Fonts differ in their proportions: a label or button text that the
+    // template's width would clip gets the width its text needs, as far as
+    // the dialog's right margin.
+    void FitText(QWidget* widget) const;
+
     int m_nBaseX = 0;  // average character width of the dialog font, pixels
     int m_nBaseY = 0;  // character height of the dialog font, pixels
 };

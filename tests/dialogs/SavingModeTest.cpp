@@ -239,3 +239,28 @@ TEST_F(SavingModeTest, CancelInTheBrowserKeepsTheFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SavingModeTest, KeyboardWalksFoldersAndEnterWithoutSelectionIsOk)
+{
+    CBrowseDlg dlg(nullptr);
+    dlg.OnInitDialog();
+    dlg.m_strPath = m_strTree;
+    dlg.ListFolders(dlg.m_strPath);
+    WhenModal<CBrowseDlg>([this](CBrowseDlg& browse) {
+        browse.m_strPath = m_strTree;
+        browse.ListFolders(browse.m_strPath);
+        browse.m_ctrlFolders->setFocus();
+        Item(browse, QStringLiteral("beta"))->setSelected(true);
+        QTest::keyClick(browse.m_ctrlFolders, Qt::Key_Return);
+        EXPECT_EQ(browse.m_strPath, m_strTree + QStringLiteral("/beta"));
+        EXPECT_TRUE(browse.isVisible());
+        // Nothing is selected in the new listing: Enter accepts it.
+        QTest::keyClick(browse.m_ctrlFolders, Qt::Key_Return);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetPath(), m_strTree + QStringLiteral("/beta"));
+}
+
+} // namespace
