@@ -106,6 +106,26 @@ public:
         }
         if (threads.empty())
             return false;
+        try {
+            Deliver(sink);
+        } catch (...) {
+            // A sink that throws: let the workers run out before the
+            // exception leaves, so no thread outlives the picture.
+            Stop();
+            for (std::thread& thread : threads)
+                thread.join();
+            throw;
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        return true;
+    }
+
+    const std::vector<uint32_t>& LastRow() const { return m_LastRow; }
+
+private:
+    void Deliver(IPixelSink& sink)
+    {
         for (int row = 0; row < m_Picture.distinctRows; ++row) {
             const size_t slot = static_cast<size_t>(row % m_SlotCount);
             {
@@ -131,14 +151,20 @@ public:
             if (waiter)
                 waiter->notify_one();
         }
-        for (std::thread& thread : threads)
-            thread.join();
-        return true;
     }
 
-    const std::vector<uint32_t>& LastRow() const { return m_LastRow; }
+    void Stop()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_NextRow = m_Picture.distinctRows;
+        m_Drawn = m_Picture.distinctRows;
+        for (std::condition_variable*& waiter : m_SlotWaiter) {
+            if (waiter)
+                waiter->notify_one();
+            waiter = nullptr;
+        }
+    }
 
-private:
     uint32_t* Slot(size_t slot) { return m_Buffers.data() + slot * static_cast<size_t>(m_Picture.columns); }
 
     void Work(Worker& worker)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,34 @@ TEST(FastRendererTest, RowsGoToARowSink)
     ASSERT_EQ(sink.rows.size(), static_cast<size_t>(MeasurePicture(c.viewport, c.screen).rows));
     for (size_t r = 0; r < sink.rows.size(); ++r)
         EXPECT_EQ(sink.rows[r], static_cast<int>(r));
+}
+
+// A sink that gives up midway: its exception reaches the caller, and no
+// worker thread is left running (which would end the program).
+TEST(FastRendererTest, AThrowingSinkStopsThePicture)
+{
+    struct ThrowingSink : IPixelSink {
+        ScreenMetrics GetScreenMetrics() override { return {200, 200}; }
+        void SetStatusText(const char*) override {}
+        void ShowCursor(bool) override {}
+        void SetPixel(int, int, uint32_t) override {}
+        void SetRow(int row, const uint32_t*, int) override
+        {
+            if (row == 5)
+                throw std::runtime_error("disk full");
+            ++rows;
+        }
+        int rows = 0;
+    };
+    for (int threads : {1, 4}) {
+        ThrowingSink sink;
+        PictureCase c{"", 0, 2.0, {}, {0, 0, 2.0}, {200, 200}, nullptr, nullptr};
+        ViewFractal fractal(c);
+        RenderOptions options;
+        options.threads = threads;
+        EXPECT_THROW(RenderPicture(fractal, c.viewport, 1, sink, options), std::runtime_error);
+        EXPECT_EQ(sink.rows, 5);
+    }
 }
 
 } // namespace
