@@ -1,0 +1,76 @@
+// CMainFrame: the main window. It holds the view, the menu, the
+// accelerators, a dockable toolbar and the status bar with its message
+// pane and the CAP, NUM and SCRL indicators, and it loads the settings
+// when it is created.
+#pragma once
+
+#include <QMainWindow>
+
+#include <map>
+#include <optional>
+
+#include "view/Renderer.h"
+
+class CZentavoView;
+class IProfile;
+class QAction;
+class QLabel;
+class QToolBar;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // `profile` is where the settings come from and go to; it must outlive
+    // the frame. `screen` fixes the metrics the view's grid is derived from.
+    CMainFrame(IProfile& profile, std::optional<ScreenMetrics> screen, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Creates the view, the toolbar and the status bar, then loads the
+    // settings and compiles the stored formula. False when the frame cannot
+    // be created.
+    bool OnCreate();
+
+    CZentavoView* GetView() const { return m_pView; }
+    QToolBar* GetToolBar() const { return m_pToolBar; }
+    QLabel* GetMessagePane() const { return m_pMessagePane; }
+    // The action that carries a command's menu item, keys and toolbar
+    // button; null for an unknown id.
+    QAction* GetAction(int id) const;
+
+    // The caption for a document title.
+    void SetDocumentTitle(const QString& title);
+
+    // Help > User Manual.
+    void OnHelpUserManual();
+
+signals:
+    // A file was dropped on the window; the application opens it.
+    void FileDropped(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* AddCommand(int id, const QString& text, const char* prompt = nullptr);
+    void CreateMenus();
+    void CreateAccelerators();
+    bool CreateToolBar();
+    bool CreateStatusBar();
+    void SetIndicator(QLabel* label, bool bOn);
+
+    IProfile& m_Profile;
+    std::optional<ScreenMetrics> m_Screen;
+    CZentavoView* m_pView = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    QLabel* m_pMessagePane = nullptr;
+    QLabel* m_pCapsIndicator = nullptr;
+    QLabel* m_pNumIndicator = nullptr;
+    QLabel* m_pScrollIndicator = nullptr;
+    bool m_bCapsLock = false;
+    bool m_bNumLock = false;
+    bool m_bScrollLock = false;
+    std::map<int, QAction*> m_Actions;
+};

@@ -1,0 +1,57 @@
+// Command identifiers and the texts of the main window's resources: menu,
+// accelerators, toolbar, status bar and the document template string.
+#pragma once
+
+// All main-window resources share this identifier.
+inline constexpr int IDR_MAINFRAME = 128;
+inline constexpr int IDD_ABOUTBOX = 100;
+
+enum : int {
+    ID_FRACTAL_SETTINGS = 32771,
+    ID_FRACTAL_DRAW = 32772,
+    ID_FRACTAL_ZOOMIN = 32774,
+    ID_FRACTAL_ZOOMOUT = 32775,
+    ID_FRACTAL_RESETZOOM = 32776,
+    ID_FRACTAL_REDRAW = 32777,
+    ID_FRACTAL_ACQUIREPOINT = 32778,
+    ID_HELP_USERMANUAL = 32779,
+    ID_SETTINGS_SAVINGMODE = 32781,
+
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_PRINT = 57607,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_UNDO = 57643,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_NEXT_PANE = 57680,
+    ID_PREV_PANE = 57681,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+};
+
+// The document template string, seven substrings separated by line breaks:
+// window title, document name, new-document type name, open filter name,
+// extension, registered type identifier, registered type name.
+inline constexpr const char* IDS_DOCTEMPLATE =
+    "Zentavo\n\nFractal\nZentavo Files (*.ztv)\n.ztv\nZentavo.Document\nZentavo Document";
+
+inline constexpr const char* IDS_APP_TITLE = "Zentavo";
+inline constexpr const char* IDS_IDLEMESSAGE = "Ready";
+inline constexpr const char* IDS_UNTITLED = "Untitled";
+inline constexpr const char* IDS_INDICATOR_CAPS = "CAP";
+inline constexpr const char* IDS_INDICATOR_NUM = "NUM";
+inline constexpr const char* IDS_INDICATOR_SCRL = "SCRL";
+
+// Command strings: the prompt for the message pane, then after a line break
+// the tooltip. The program's own commands and Print have none.
+inline constexpr const char* IDS_FILE_NEW = "Create a new document\nNew";
+inline constexpr const char* IDS_FILE_OPEN = "Open an existing document\nOpen";
+inline constexpr const char* IDS_FILE_SAVE = "Save the active document\nSave";
+inline constexpr const char* IDS_APP_ABOUT = "Display program information, version number and copyright\nAbout";
+inline constexpr const char* IDS_APP_EXIT = "Quit the application; prompts to save documents\nExit";
+inline constexpr const char* IDS_VIEW_TOOLBAR = "Show or hide the toolbar\nToggle ToolBar";
+inline constexpr const char* IDS_VIEW_STATUS_BAR = "Show or hide the status bar\nToggle StatusBar";

@@ -1,0 +1,124 @@
+// zentavo-artwork ICONDIR HELPDIR: draws the desktop icons at the sizes of
+// the hicolor theme into ICONDIR/<size>/, and renders the user manual's
+// pictures into HELPDIR/images/ with the program's own drawing loop.
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include "app/Artwork.h"
+#include "expr/ExpressionEngine.h"
+#include "fractal/Fractal.h"
+#include "view/Renderer.h"
+
+namespace {
+
+// The picture as the view keeps it: one pixel per grid point, a COLORREF
+// shown with its low 24 bits.
+class CImageSink : public IPixelSink {
+public:
+    CImageSink(const ScreenMetrics& metrics, const GridExtent& extent)
+        : m_Metrics(metrics)
+        , m_Image(std::max(extent.columns, 1), std::max(extent.rows, 1), QImage::Format_RGB32)
+    {
+        m_Image.fill(Qt::white);
+    }
+    ScreenMetrics GetScreenMetrics() override { return m_Metrics; }
+    void SetStatusText(const char*) override {}
+    void ShowCursor(bool) override {}
+    void SetPixel(int column, int row, uint32_t colorref) override
+    {
+        if (column < 0 || row < 0 || column >= m_Image.width() || row >= m_Image.height())
+            return;
+        m_Image.setPixel(column, row, qRgb(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF));
+    }
+    const QImage& Image() const { return m_Image; }
+
+private:
+    ScreenMetrics m_Metrics;
+    QImage m_Image;
+};
+
+struct Scene {
+    const char* file;
+    int type;
+    double x, y, size, bound;
+    CComplex constant;
+    const char* function;
+    int color;
+};
+
+bool Render(const Scene& scene, const QString& folder)
+{
+    const ScreenMetrics metrics{480, 270};
+    CFractal fractal;
+    fractal.m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0.0, 0.0));
+    fractal.m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0.0, 0.0));
+    fractal.SetType(scene.type);
+    fractal.SetBound(scene.bound);
+    fractal.SetConstant(scene.constant);
+    if (scene.function != nullptr && fractal.m_Engine.Compile(scene.function) != ERR_NONE) {
+        std::fprintf(stderr, "%s: the formula does not compile\n", scene.file);
+        return false;
+    }
+    const Viewport viewport{scene.x, scene.y, scene.size};
+    CImageSink sink(metrics, MeasurePicture(viewport, metrics));
+    RenderPicture(fractal, viewport, scene.color, sink);
+    // The window shows the top left of the grid; so does the manual.
+    const QImage picture = sink.Image().copy(0, 0, metrics.width, metrics.height);
+    const QString path = QDir(folder).filePath(QString::fromLatin1(scene.file));
+    if (!picture.save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+bool WriteIcons(const QString& folder)
+{
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString dir = QDir(folder).filePath(QString::number(side));
+        if (!QDir().mkpath(dir))
+            return false;
+        if (!DrawAppIcon(side).save(QDir(dir).filePath(QStringLiteral("zentavo.png")), "PNG"))
+            return false;
+        if (!DrawDocumentIcon(side).save(QDir(dir).filePath(QStringLiteral("application-x-zentavo-document.png")), "PNG"))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: zentavo-artwork ICONDIR HELPDIR\n");
+        return 2;
+    }
+    if (!WriteIcons(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "cannot write the icons\n");
+        return 1;
+    }
+    const QString images = QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("images"));
+    QDir().mkpath(images);
+    const Scene scenes[] = {
+        // The default settings: what Draw shows at first.
+        {"mandelbrot.png", 0, 0.0, 0.0, 2.0, 2.0, CComplex(0.0, 0.0), nullptr, 0x1F0000},
+        // Two Zoom In clicks on the edge of the main cardioid.
+        {"zoomed.png", 0, -0.75, 0.1, 0.5, 2.0, CComplex(0.0, 0.0), nullptr, 0x1F0000},
+        {"julia.png", 1, 0.0, 0.0, 1.6, 2.0, CComplex(-0.7, 0.27015), nullptr, 0x1F0000},
+        {"generic.png", 2, 0.0, 0.0, 1.5, 2.0, CComplex(0.0, 0.0), "z = z * z * z + c", 0x1F0000},
+        {"julia-generic.png", 3, 0.0, 0.0, 1.5, 2.0, CComplex(0.4, 0.1), "z = z * z * z + c", 0x1F0000},
+        {"color.png", 0, 0.0, 0.0, 2.0, 2.0, CComplex(0.0, 0.0), nullptr, 0x0A0F14},
+    };
+    for (const Scene& scene : scenes)
+        if (!Render(scene, images))
+            return 1;
+    return 0;
+}
