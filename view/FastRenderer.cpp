@@ -82,6 +82,7 @@ void ComputeRow(const Picture& picture, int row, Worker& worker, uint32_t* color
 
 class RowPipeline {
 public:
+    // threads counts the caller, which computes rows as well.
     RowPipeline(const Picture& picture, int threads)
         : m_Picture(picture),
           m_SlotCount(threads * SLOTS_PER_THREAD),
@@ -91,6 +92,7 @@ public:
     {
         for (int t = 0; t < threads; ++t)
             m_Workers.emplace_back(picture.columns);
+        m_CallerWorker = &m_Workers.back();
     }
 
     // Draws every distinct row; returns false when no thread could be started.
@@ -98,6 +100,8 @@ public:
     {
         std::vector<std::thread> threads;
         for (Worker& worker : m_Workers) {
+            if (&worker == m_CallerWorker)
+                break;
             try {
                 threads.emplace_back([this, &worker] { Work(worker); });
             } catch (const std::system_error&) {
@@ -124,17 +128,33 @@ public:
     const std::vector<uint32_t>& LastRow() const { return m_LastRow; }
 
 private:
+    // The caller draws the rows in order. While the next one is not ready
+    // it computes a row itself, one whose slot is already free, and sleeps
+    // only when there is none.
     void Deliver(IPixelSink& sink)
     {
         for (int row = 0; row < m_Picture.distinctRows; ++row) {
             const size_t slot = static_cast<size_t>(row % m_SlotCount);
-            {
-                std::unique_lock<std::mutex> lock(m_Mutex);
-                if (m_SlotRow[slot] != row) {
-                    m_CallerWaitsFor = row;
-                    m_CallerWakes.wait(lock, [&] { return m_SlotRow[slot] == row; });
-                    m_CallerWaitsFor = -1;
+            for (;;) {
+                {
+                    std::unique_lock<std::mutex> lock(m_Mutex);
+                    if (m_SlotRow[slot] == row)
+                        break;
                 }
+                // Rows below row + m_SlotCount have their slots free.
+                int own = m_NextRow.load();
+                while (own < m_Picture.distinctRows && own < row + m_SlotCount
+                    && !m_NextRow.compare_exchange_weak(own, own + 1)) {
+                }
+                if (own < m_Picture.distinctRows && own < row + m_SlotCount) {
+                    Compute(own, *m_CallerWorker);
+                    continue;
+                }
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_CallerWaitsFor = row;
+                m_CallerWakes.wait(lock, [&] { return m_SlotRow[slot] == row; });
+                m_CallerWaitsFor = -1;
+                break;
             }
             uint32_t* colors = Slot(slot);
             sink.SetRow(row, colors, m_Picture.columns);
@@ -151,6 +171,21 @@ private:
             if (waiter)
                 waiter->notify_one();
         }
+    }
+
+    // Computes a row into its slot, whose previous row has been drawn.
+    void Compute(int row, Worker& worker)
+    {
+        const size_t slot = static_cast<size_t>(row % m_SlotCount);
+        ComputeRow(m_Picture, row, worker, Slot(slot));
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_SlotRow[slot] = row;
+            wake = m_CallerWaitsFor == row;
+        }
+        if (wake)
+            m_CallerWakes.notify_one();
     }
 
     void Stop()
@@ -184,15 +219,7 @@ private:
                     worker.wakeUp.wait(lock, [&] { return m_Drawn > row - m_SlotCount; });
                 }
             }
-            ComputeRow(m_Picture, row, worker, Slot(slot));
-            bool wake = false;
-            {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                m_SlotRow[slot] = row;
-                wake = m_CallerWaitsFor == row;
-            }
-            if (wake)
-                m_CallerWakes.notify_one();
+            Compute(row, worker);
         }
     }
 
@@ -202,6 +229,7 @@ private:
     std::vector<int> m_SlotRow;     // the row each slot holds ready, -1 none
     std::vector<std::condition_variable*> m_SlotWaiter;  // the worker waiting for a slot
     std::deque<Worker> m_Workers;  // never moved: threads hold references
+    Worker* m_CallerWorker = nullptr;
     std::vector<uint32_t> m_LastRow;
     std::atomic<int> m_NextRow{0};
     std::mutex m_Mutex;
