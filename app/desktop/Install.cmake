@@ -20,14 +20,15 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zentavo_install_render
 # entry starts it in the installed data folder, where the manual is.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/Help DESTINATION ${ZENTAVO_DATA_DIR})
 
-if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
-  set(ZENTAVO_DESKTOP_EXEC "${CMAKE_INSTALL_BINDIR}/zentavo")
-else()
-  set(ZENTAVO_DESKTOP_EXEC "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zentavo")
-endif()
-set(ZENTAVO_DESKTOP_PATH "${CMAKE_INSTALL_PREFIX}/${ZENTAVO_DATA_DIR}")
-configure_file(${ZENTAVO_DESKTOP_DIR}/zentavo.desktop.in ${CMAKE_CURRENT_BINARY_DIR}/zentavo.desktop @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zentavo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The entry names the installed program and data folder, so it is written
+# when installing, for the prefix given then (cmake --install --prefix).
+set(ZENTAVO_DESKTOP_OUT ${CMAKE_CURRENT_BINARY_DIR}/install/zentavo.desktop)
+install(CODE "
+  set(ZENTAVO_DESKTOP_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zentavo\")
+  set(ZENTAVO_DESKTOP_PATH \"\${CMAKE_INSTALL_PREFIX}/${ZENTAVO_DATA_DIR}\")
+  configure_file(\"${ZENTAVO_DESKTOP_DIR}/zentavo.desktop.in\" \"${ZENTAVO_DESKTOP_OUT}\" @ONLY)
+")
+install(FILES ${ZENTAVO_DESKTOP_OUT} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ZENTAVO_DESKTOP_DIR}/zentavo-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
   RENAME zentavo.xml)
 
@@ -41,23 +42,25 @@ endforeach()
 # Refresh the desktop's caches when installing onto this machine (not into
 # a staging folder); a missing tool only means the desktop learns of the
 # new type at its next refresh.
-install(CODE [[
+set(ZENTAVO_DATADIR ${CMAKE_INSTALL_DATADIR})
+string(CONFIGURE [[
   if("$ENV{DESTDIR}" STREQUAL "")
     find_program(ZENTAVO_UPDATE_MIME update-mime-database)
     if(ZENTAVO_UPDATE_MIME)
-      execute_process(COMMAND ${ZENTAVO_UPDATE_MIME} "${CMAKE_INSTALL_PREFIX}/share/mime"
+      execute_process(COMMAND ${ZENTAVO_UPDATE_MIME} "${CMAKE_INSTALL_PREFIX}/@ZENTAVO_DATADIR@/mime"
         RESULT_VARIABLE ignored OUTPUT_QUIET ERROR_QUIET)
     endif()
     find_program(ZENTAVO_UPDATE_DESKTOP update-desktop-database)
     if(ZENTAVO_UPDATE_DESKTOP)
-      execute_process(COMMAND ${ZENTAVO_UPDATE_DESKTOP} "${CMAKE_INSTALL_PREFIX}/share/applications"
+      execute_process(COMMAND ${ZENTAVO_UPDATE_DESKTOP} "${CMAKE_INSTALL_PREFIX}/@ZENTAVO_DATADIR@/applications"
         RESULT_VARIABLE ignored OUTPUT_QUIET ERROR_QUIET)
     endif()
   endif()
-]])
+]] ZENTAVO_REFRESH_CACHES @ONLY)
+install(CODE "${ZENTAVO_REFRESH_CACHES}")
 
 # Draws the icons above and the manual's pictures; run by hand when the
 # artwork changes:  zentavo-artwork app/desktop/icons Help
 add_executable(zentavo-artwork EXCLUDE_FROM_ALL ${ZENTAVO_DESKTOP_DIR}/MakeArtwork.cpp)
 zentavo_warnings(zentavo-artwork)
-target_link_libraries(zentavo-artwork PRIVATE zentavo_gui)
+target_link_libraries(zentavo-artwork PRIVATE zentavo_gui Qt6::Test)

@@ -2,17 +2,22 @@
 // the hicolor theme into ICONDIR/<size>/, and renders the user manual's
 // pictures into HELPDIR/images/ with the program's own drawing loop.
 #include <QDir>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 
 #include "app/Artwork.h"
+#include "app/MainFrame.h"
+#include "app/QSettingsProfile.h"
 #include "expr/ExpressionEngine.h"
 #include "fractal/Fractal.h"
 #include "view/Renderer.h"
+#include "view/ZentavoView.h"
 
 namespace {
 
@@ -91,11 +96,35 @@ bool WriteIcons(const QString& folder)
     return true;
 }
 
+// The window as it looks after Draw with the default settings, on a fresh
+// profile of its own.
+bool WriteWindow(const QString& folder)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return false;
+    CQSettingsProfile profile(dir.filePath(QStringLiteral("profile.ini")));
+    CMainFrame frame(profile, ScreenMetrics{600, 340});
+    if (!frame.OnCreate())
+        return false;
+    frame.SetDocumentTitle(QStringLiteral("Untitled"));
+    frame.showNormal();
+    if (!QTest::qWaitForWindowExposed(&frame))
+        return false;
+    frame.resize(600, 420);
+    QCoreApplication::processEvents();
+    frame.GetView()->OnFractalDraw();
+    if (!QTest::qWaitFor([&frame] { return !frame.GetView()->m_bDrawPending; }))
+        return false;
+    QCoreApplication::processEvents();
+    return frame.grab().toImage().save(QDir(folder).filePath(QStringLiteral("window.png")), "PNG");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     if (argc != 3) {
         std::fprintf(stderr, "usage: zentavo-artwork ICONDIR HELPDIR\n");
@@ -110,8 +139,8 @@ int main(int argc, char** argv)
     const Scene scenes[] = {
         // The default settings: what Draw shows at first.
         {"mandelbrot.png", 0, 0.0, 0.0, 2.0, 2.0, CComplex(0.0, 0.0), nullptr, 0x1F0000},
-        // Two Zoom In clicks on the edge of the main cardioid.
-        {"zoomed.png", 0, -0.75, 0.1, 0.5, 2.0, CComplex(0.0, 0.0), nullptr, 0x1F0000},
+        // A few Zoom In clicks into the valley between the two largest parts.
+        {"zoomed.png", 0, -0.745, 0.11, 0.03, 2.0, CComplex(0.0, 0.0), nullptr, 0x1F0000},
         {"julia.png", 1, 0.0, 0.0, 1.6, 2.0, CComplex(-0.7, 0.27015), nullptr, 0x1F0000},
         {"generic.png", 2, 0.0, 0.0, 1.5, 2.0, CComplex(0.0, 0.0), "z = z * z * z + c", 0x1F0000},
         {"julia-generic.png", 3, 0.0, 0.0, 1.5, 2.0, CComplex(0.4, 0.1), "z = z * z * z + c", 0x1F0000},
@@ -120,5 +149,9 @@ int main(int argc, char** argv)
     for (const Scene& scene : scenes)
         if (!Render(scene, images))
             return 1;
+    if (!WriteWindow(images)) {
+        std::fprintf(stderr, "cannot picture the window\n");
+        return 1;
+    }
     return 0;
 }

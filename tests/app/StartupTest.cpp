@@ -1,0 +1,251 @@
+// Start-up: the profile written back, the window, its menus, toolbar,
+// status bar and About box.
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "AppFixture.h"
+#include "app/MainFrame.h"
+#include "app/Resource.h"
+#include "fractal/FractalSettings.h"
+#include "view/ZentavoView.h"
+
+namespace {
+
+QStringList MenuItems(QMenu* menu)
+{
+    QStringList items;
+    for (QAction* action : menu->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return items;
+}
+
+} // namespace
+
+TEST_F(AppTest, EmptyProfileGetsElevenKeysWithTheDefaults)
+{
+    Start();
+    const auto profile = ReadProfile();
+    profile->beginGroup(QStringLiteral("Zentavo"));
+    const std::pair<const char*, const char*> expected[] = {
+        {"Type", "0"},
+        {"Percentage", "200"},
+        {"XPos", "0.000000"},
+        {"YPos", "0.000000"},
+        {"Size", "2.000000"},
+        {"Bound", "2.000000"},
+        {"Function", "z = z * z + c"},
+        {"Constant", "0.000000 + 0.000000i"},
+        {"Color", "2031616"},
+        {"SavingMode", "0"},
+        {"SavingFolder", ""},
+    };
+    EXPECT_EQ(profile->childKeys().size(), 11) << profile->childKeys().join(QLatin1Char(' ')).toStdString();
+    for (const auto& [key, value] : expected) {
+        ASSERT_TRUE(profile->contains(QString::fromLatin1(key))) << key;
+        EXPECT_EQ(profile->value(QString::fromLatin1(key)).toString().toStdString(), value) << key;
+    }
+    // Nothing else of the profile is touched.
+    profile->endGroup();
+    EXPECT_EQ(profile->childGroups(), QStringList{QStringLiteral("Zentavo")});
+    EXPECT_EQ(g_Settings.Size, 2.0);
+    EXPECT_TRUE(m_MessageBoxes.isEmpty());
+}
+
+TEST_F(AppTest, StartsMaximisedAndUntitled)
+{
+    Start();
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Zentavo - Untitled"));
+    EXPECT_TRUE(Frame()->isVisible());
+    EXPECT_TRUE(Frame()->isMaximized());
+    EXPECT_EQ(Frame()->centralWidget(), View());
+    EXPECT_EQ(Frame()->GetMessagePane()->text(), QStringLiteral("Ready"));
+}
+
+TEST_F(AppTest, ToolbarHasSaveAndAboutEnabledAndPrintDisabled)
+{
+    Start();
+    QToolBar* toolbar = Frame()->GetToolBar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(Frame()->toolBarArea(toolbar), Qt::TopToolBarArea);
+    EXPECT_EQ(toolbar->allowedAreas(), Qt::AllToolBarAreas);
+
+    const QList<QAction*> actions = toolbar->actions();
+    ASSERT_EQ(actions.size(), 5);
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_TRUE(actions[3]->isSeparator());
+    const struct {
+        int index;
+        int id;
+        bool bEnabled;
+        const char* tooltip;
+    } buttons[] = {
+        {0, ID_FILE_SAVE, true, "Save"},
+        {2, ID_FILE_PRINT, false, ""},
+        {4, ID_APP_ABOUT, true, "About"},
+    };
+    for (const auto& b : buttons) {
+        QAction* action = actions[b.index];
+        EXPECT_EQ(action->data().toInt(), b.id) << b.index;
+        EXPECT_FALSE(action->icon().isNull()) << b.index;
+        QWidget* button = toolbar->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << b.index;
+        EXPECT_EQ(button->isEnabled(), b.bEnabled) << b.index;
+        EXPECT_EQ(button->toolTip().toStdString(), b.tooltip) << b.index;
+    }
+    // Print stays disabled: nothing in the program enables it.
+    QTest::mouseClick(toolbar->widgetForAction(actions[2]), Qt::LeftButton);
+    EXPECT_FALSE(actions[2]->isEnabled());
+}
+
+TEST_F(AppTest, MenusHoldTheirItemsInOrder)
+{
+    Start();
+    QList<QMenu*> menus;
+    QStringList titles;
+    for (QAction* action : Frame()->menuBar()->actions()) {
+        titles << action->text();
+        menus << action->menu();
+    }
+    ASSERT_EQ(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("F&ractal"),
+                          QStringLiteral("&Settings"), QStringLiteral("&Help")}));
+    const QStringList expected[] = {
+        {QStringLiteral("&Save\tCtrl+S"), QStringLiteral("-"), QStringLiteral("E&xit")},
+        {QStringLiteral("&Toolbar"), QStringLiteral("&Status Bar")},
+        {QStringLiteral("Settin&gs\tCtrl+G"), QStringLiteral("-"), QStringLiteral("&Draw\tCtrl+F1"),
+            QStringLiteral("&Redraw\tCtrl+F2"), QStringLiteral("-"), QStringLiteral("Zoom &In\tCtrl +"),
+            QStringLiteral("Zoom &Out\tCtrl -"), QStringLiteral("Reset &Zoom\tCtrl+Z"), QStringLiteral("-"),
+            QStringLiteral("&Acquire Point\tCtrl+A")},
+        {QStringLiteral("Saving &Mode")},
+        {QStringLiteral("&User Manual"), QStringLiteral("&About Zentavo...")},
+    };
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(menus[i], nullptr) << i;
+        EXPECT_EQ(MenuItems(menus[i]), expected[i]) << titles[i].toStdString();
+    }
+    // The two View items carry check marks that start checked.
+    for (QAction* action : menus[1]->actions()) {
+        EXPECT_TRUE(action->isCheckable());
+        EXPECT_TRUE(action->isChecked());
+    }
+}
+
+TEST_F(AppTest, HiddenStatusBarStillReceivesTheViewsTexts)
+{
+    Start();
+    QAction* toggle = Frame()->GetAction(ID_VIEW_STATUS_BAR);
+    toggle->trigger();
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(Frame()->statusBar()->isHidden());
+
+    Frame()->GetMessagePane()->setText(QStringLiteral("before"));
+    View()->OnFractalDraw();
+    Settle();
+    EXPECT_EQ(Frame()->GetMessagePane()->text(), QStringLiteral("Ready"));
+
+    toggle->trigger();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_FALSE(Frame()->statusBar()->isHidden());
+}
+
+TEST_F(AppTest, ToolbarToggleHidesAndShowsTheToolbar)
+{
+    Start();
+    QAction* toggle = Frame()->GetAction(ID_VIEW_TOOLBAR);
+    toggle->trigger();
+    EXPECT_TRUE(Frame()->GetToolBar()->isHidden());
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_FALSE(Frame()->GetToolBar()->isHidden());
+    EXPECT_TRUE(toggle->isChecked());
+}
+
+TEST_F(AppTest, StatusBarShowsTheLockIndicatorsAfterTheMessagePane)
+{
+    Start();
+    QStatusBar* bar = Frame()->statusBar();
+    auto* caps = bar->findChild<QLabel*>(QStringLiteral("ID_INDICATOR_CAPS"));
+    auto* num = bar->findChild<QLabel*>(QStringLiteral("ID_INDICATOR_NUM"));
+    auto* scroll = bar->findChild<QLabel*>(QStringLiteral("ID_INDICATOR_SCRL"));
+    ASSERT_TRUE(caps && num && scroll);
+    EXPECT_LT(Frame()->GetMessagePane()->x(), caps->x());
+    EXPECT_LT(caps->x(), num->x());
+    EXPECT_LT(num->x(), scroll->x());
+
+    const std::pair<Qt::Key, QLabel*> locks[] = {
+        {Qt::Key_CapsLock, caps}, {Qt::Key_NumLock, num}, {Qt::Key_ScrollLock, scroll}};
+    const char* texts[] = {"CAP", "NUM", "SCRL"};
+    for (int i = 0; i < 3; ++i) {
+        const auto [key, label] = locks[i];
+        EXPECT_EQ(label->text(), QString()) << texts[i];
+        Press(key, Qt::NoModifier);
+        EXPECT_EQ(label->text().toStdString(), texts[i]);
+        Press(key, Qt::NoModifier);
+        EXPECT_EQ(label->text(), QString()) << texts[i];
+    }
+}
+
+TEST_F(AppTest, AboutBoxShowsTheVersionAndClosesWithOk)
+{
+    Start();
+    bool bSeen = false;
+    WhenModal("CAboutDlg", [&](QWidget* dialog) {
+        bSeen = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("About Zentavo"));
+        QStringList texts;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Zentavo Version 1.0"))) << texts.join(QLatin1Char('|')).toStdString();
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("IDOK"));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+        EXPECT_TRUE(ok->isDefault());
+        // Nothing of the box lies outside it.
+        for (QWidget* child : dialog->findChildren<QWidget*>())
+            EXPECT_TRUE(dialog->rect().contains(child->geometry())) << child->metaObject()->className();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    // The toolbar's About button.
+    QToolBar* toolbar = Frame()->GetToolBar();
+    QTest::mouseClick(toolbar->widgetForAction(Frame()->GetAction(ID_APP_ABOUT)), Qt::LeftButton);
+    EXPECT_TRUE(bSeen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(AppTest, GenericKindFromTheProfileDrawsItsFormula)
+{
+    // A cubic formula: without the compile at start-up the engine would
+    // hold no program and every pixel would be black.
+    Seed("Type", 2);
+    Seed("Function", QStringLiteral("z = z * z * z + c"));
+    Start();
+    EXPECT_TRUE(m_MessageBoxes.isEmpty());
+    Press(Qt::Key_F1, Qt::ControlModifier);
+    Settle();
+    const QImage expected = ReferencePicture(Viewport{0.0, 0.0, 2.0}, TEST_SCREEN);
+    ASSERT_FALSE(expected.isNull());
+    ASSERT_EQ(View()->Picture().size(), expected.size());
+    EXPECT_EQ(CompareTopLeft(expected, View()->Picture()), "");
+    // And it is not the quadratic picture.
+    g_Settings.Function = "z = z * z + c";
+    EXPECT_NE(CompareTopLeft(ReferencePicture(Viewport{0.0, 0.0, 2.0}, TEST_SCREEN), View()->Picture()), "");
+}
+
+TEST_F(AppTest, StoredFormulaThatDoesNotCompileIsSilentAtStart)
+{
+    Seed("Type", 3);
+    Seed("Function", QStringLiteral("z = z * * c"));
+    Start();
+    EXPECT_TRUE(m_MessageBoxes.isEmpty());
+    EXPECT_EQ(g_Settings.Function, "z = z * * c");
+    // The text stays in the profile as stored.
+    EXPECT_EQ(ReadProfile()->value(QStringLiteral("Zentavo/Function")).toString(), QStringLiteral("z = z * * c"));
+}

@@ -1,0 +1,125 @@
+// Help > User Manual: the start page in Help/ of the current folder at the
+// moment of the command.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+
+#include "AppFixture.h"
+#include "app/MainFrame.h"
+#include "app/Resource.h"
+#include "app/UserManual.h"
+
+namespace {
+
+// Runs the body in `folder` as the current folder and goes back after.
+class CCurrentFolder {
+public:
+    explicit CCurrentFolder(const QString& folder)
+        : m_strPrevious(QDir::currentPath())
+    {
+        QDir::setCurrent(folder);
+    }
+    ~CCurrentFolder() { QDir::setCurrent(m_strPrevious); }
+
+private:
+    QString m_strPrevious;
+};
+
+void Touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write("<html></html>");
+}
+
+} // namespace
+
+TEST_F(AppTest, UserManualPrefersIndexHtmAndSaysWhenThereIsNone)
+{
+    Start();
+    const struct {
+        const char* name;
+        QStringList files;     // made under the folder, relative
+        QStringList folders;   // made under the folder, relative
+        const char* opened;    // relative, or "" for the message
+    } cases[] = {
+        {"both", {QStringLiteral("Help/index.htm"), QStringLiteral("Help/index.html")}, {}, "Help/index.htm"},
+        {"htm only", {QStringLiteral("Help/index.htm")}, {}, "Help/index.htm"},
+        {"html only", {QStringLiteral("Help/index.html")}, {}, "Help/index.html"},
+        {"empty Help", {}, {QStringLiteral("Help")}, ""},
+        {"no Help", {}, {}, ""},
+        {"other pages only", {QStringLiteral("Help/start.html"), QStringLiteral("index.htm")}, {}, ""},
+        {"a folder named index.htm", {QStringLiteral("Help/index.html")}, {QStringLiteral("Help/index.htm")},
+            "Help/index.html"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        for (const QString& f : c.folders)
+            QDir().mkpath(folder.filePath(f));
+        for (const QString& f : c.files)
+            Touch(folder.filePath(f));
+        m_MessageBoxes.clear();
+        m_OpenedUrls.clear();
+        {
+            CCurrentFolder current(folder.path());
+            Frame()->GetAction(ID_HELP_USERMANUAL)->trigger();
+        }
+        if (*c.opened == '\0') {
+            EXPECT_EQ(m_MessageBoxes, QStringList{QStringLiteral("Help file was not found!")}) << c.name;
+            EXPECT_TRUE(m_OpenedUrls.isEmpty()) << c.name;
+        } else {
+            EXPECT_TRUE(m_MessageBoxes.isEmpty()) << c.name;
+            ASSERT_EQ(m_OpenedUrls.size(), 1) << c.name;
+            EXPECT_EQ(QFileInfo(m_OpenedUrls[0].toLocalFile()).canonicalFilePath(),
+                QFileInfo(folder.filePath(QString::fromLatin1(c.opened))).canonicalFilePath())
+                << c.name;
+        }
+    }
+}
+
+TEST_F(AppTest, UserManualIsLookedUpWhereTheCurrentFolderIsAtTheCommand)
+{
+    QTemporaryDir withManual;
+    QTemporaryDir withoutManual;
+    Touch(withManual.filePath(QStringLiteral("Help/index.html")));
+    {
+        // Started where the manual lies, then moved away: not found.
+        CCurrentFolder start(withManual.path());
+        Start();
+        CCurrentFolder moved(withoutManual.path());
+        Frame()->GetAction(ID_HELP_USERMANUAL)->trigger();
+    }
+    EXPECT_EQ(m_MessageBoxes, QStringList{QStringLiteral("Help file was not found!")});
+    EXPECT_TRUE(m_OpenedUrls.isEmpty());
+    {
+        CCurrentFolder moved(withManual.path());
+        Frame()->GetAction(ID_HELP_USERMANUAL)->trigger();
+    }
+    ASSERT_EQ(m_OpenedUrls.size(), 1);
+    EXPECT_TRUE(m_OpenedUrls[0].isLocalFile());
+    EXPECT_TRUE(m_OpenedUrls[0].toLocalFile().endsWith(QStringLiteral("/Help/index.html")));
+}
+
+TEST(UserManual, TheRepositorysManualIsFound)
+{
+    // The manual that ships with the program answers the lookup from the
+    // folder it lies in.
+    const QString page = FindUserManual(QStringLiteral(ZENTAVO_SOURCE_DIR));
+    ASSERT_FALSE(page.isEmpty());
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray html = file.readAll();
+    EXPECT_TRUE(html.contains("<title>"));
+    // Every picture the manual shows is there.
+    qsizetype at = 0;
+    int images = 0;
+    while ((at = html.indexOf("src=\"", at)) >= 0) {
+        at += 5;
+        const QByteArray src = html.mid(at, html.indexOf('"', at) - at);
+        ++images;
+        EXPECT_TRUE(QFileInfo::exists(QFileInfo(page).dir().filePath(QString::fromUtf8(src)))) << src.toStdString();
+    }
+    EXPECT_GT(images, 0);
+}
