@@ -1,26 +1,36 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Zentavo and starts it.
+# Sets up the machine, builds Zentavo and starts it. The window starts in
+# the repository's root, where its user manual (Help/) lies. Without a
+# display, the default picture is rendered to a file instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root="$PWD"
 
 bash scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 
 bin=build/release
-if [ -x "$bin/app/zentavo" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
-  exec "$bin/app/zentavo" "$@"
+window="$bin/app/zentavo"
+render="$bin/cli/zentavo-render"
+
+if [ -x "$window" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  exec "$window" "$@"
 fi
 
-if [ -x "$bin/cli/zentavo-render" ]; then
-  out="$PWD/zentavo-default.bmp"
-  "$bin/cli/zentavo-render" --no-profile --output "$out"
-  if [ -x "$bin/app/zentavo" ]; then
-    echo "No display found: rendered the default picture to $out instead."
-    echo "To open the window, run from a desktop session: $bin/app/zentavo"
+if [ -x "$render" ]; then
+  out="$root/zentavo-default.bmp"
+  "$render" --no-profile --output "$out" >/dev/null
+  echo "No display found, so the window was not started."
+  echo "Rendered the default picture with zentavo-render to:"
+  echo "  $out"
+  if [ -x "$window" ]; then
+    echo "To start the window, run this from a desktop session:"
+    echo "  cd $root && $window"
+    echo "(or run this script again there: bash scripts/start.sh)"
   fi
   exit 0
 fi
 
-echo "The window and the command-line renderer are not built yet; running the engine's tests instead."
+echo "The window and the command-line renderer are not built; running the engine's tests instead."
 ctest --test-dir "$bin" --output-on-failure
