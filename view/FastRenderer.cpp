@@ -23,10 +23,14 @@
 
 #include "fractal/EscapeThreshold.h"
 #include "fractal/FastKernels.h"
+#include "view/WorkerPool.h"
 
 namespace {
 
-constexpr int SLOTS_PER_THREAD = 4;
+// Rows in the ring per thread. A slot holds a row of counts, one byte per
+// pixel, a quarter of a row of colours: the ring can run this far ahead of
+// a thread that the system has paused, and only then must the others wait.
+constexpr int SLOTS_PER_THREAD = 16;
 
 std::vector<double> GridAxis(double start, double end, double step, int cap)
 {
@@ -69,16 +73,45 @@ struct Worker {
     explicit Worker(int columns) : scratch(new KernelScratch), counts(static_cast<size_t>(columns)) {}
 };
 
-void ComputeRow(const Picture& picture, int row, Worker& worker, uint32_t* colors)
+// Counts are -1 to 199: a byte each, -1 as 255.
+using PackedCount = uint8_t;
+
+void ComputeRow(const Picture& picture, int row, Worker& worker, PackedCount* packed)
 {
     RowTask task = picture.base;
     task.y = picture.ys[static_cast<size_t>(row)];
     picture.kernel(task, *worker.scratch, worker.counts.data());
-    const int n = picture.distinctColumns;
-    for (int k = 0; k < n; ++k)
-        colors[k] = ColorForCount(worker.counts[static_cast<size_t>(k)], picture.color);
-    std::fill(colors + n, colors + picture.columns, colors[n - 1]);
+    for (int k = 0; k < picture.distinctColumns; ++k)
+        packed[k] = static_cast<PackedCount>(worker.counts[static_cast<size_t>(k)]);
 }
+
+// The colour of every packed count, and the row of colours the sink gets.
+class Colorizer {
+public:
+    explicit Colorizer(const Picture& picture)
+        : m_Picture(picture), m_Colors(static_cast<size_t>(picture.columns))
+    {
+        for (int packed = 0; packed < 256; ++packed)
+            m_Table[packed] = ColorForCount(static_cast<int8_t>(packed) == -1 ? -1 : packed, picture.color);
+    }
+
+    // Colours a row; the columns past the distinct ones repeat the last.
+    const uint32_t* Row(const PackedCount* packed)
+    {
+        const int n = m_Picture.distinctColumns;
+        for (int k = 0; k < n; ++k)
+            m_Colors[static_cast<size_t>(k)] = m_Table[packed[k]];
+        std::fill(m_Colors.begin() + n, m_Colors.end(), m_Colors[static_cast<size_t>(n - 1)]);
+        return m_Colors.data();
+    }
+
+    const std::vector<uint32_t>& Last() const { return m_Colors; }
+
+private:
+    const Picture& m_Picture;
+    uint32_t m_Table[256];
+    std::vector<uint32_t> m_Colors;
+};
 
 class RowPipeline {
 public:
@@ -87,6 +120,7 @@ public:
         : m_Picture(picture),
           m_SlotCount(threads * SLOTS_PER_THREAD),
           m_Buffers(static_cast<size_t>(m_SlotCount) * picture.columns),
+          m_Colorizer(picture),
           m_SlotRow(static_cast<size_t>(m_SlotCount), -1),
           m_SlotWaiter(static_cast<size_t>(m_SlotCount), nullptr)
     {
@@ -95,37 +129,33 @@ public:
         m_CallerWorker = &m_Workers.back();
     }
 
-    // Draws every distinct row; returns false when no thread could be started.
+    // Draws every distinct row; false when another picture has the threads.
     bool Run(IPixelSink& sink)
     {
-        std::vector<std::thread> threads;
-        for (Worker& worker : m_Workers) {
-            if (&worker == m_CallerWorker)
-                break;
-            try {
-                threads.emplace_back([this, &worker] { Work(worker); });
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        if (threads.empty())
-            return false;
+        CWorkerPool* pool = CWorkerPool::TryLock();
+        if (!pool)
+            return false;  // another picture has the threads
+        // Every worker but the last runs on a pool thread; the last is the caller's.
+        const int started = pool->Start(&RowPipeline::WorkEntry, this, static_cast<int>(m_Workers.size()) - 1);
         try {
             Deliver(sink);
         } catch (...) {
             // A sink that throws: let the workers run out before the
-            // exception leaves, so no thread outlives the picture.
+            // exception leaves, so that no thread works on a dead picture.
             Stop();
-            for (std::thread& thread : threads)
-                thread.join();
+            if (started > 0)
+                pool->Wait();
+            pool->Unlock();
             throw;
         }
-        for (std::thread& thread : threads)
-            thread.join();
+        if (started > 0)
+            pool->Wait();
+        pool->Unlock();
         return true;
     }
 
-    const std::vector<uint32_t>& LastRow() const { return m_LastRow; }
+    // The colours of the last row drawn.
+    const std::vector<uint32_t>& LastRow() const { return m_Colorizer.Last(); }
 
 private:
     // The caller draws the rows in order. While the next one is not ready
@@ -156,10 +186,7 @@ private:
                 m_CallerWaitsFor = -1;
                 break;
             }
-            uint32_t* colors = Slot(slot);
-            sink.SetRow(row, colors, m_Picture.columns);
-            if (row == m_Picture.distinctRows - 1)
-                m_LastRow.assign(colors, colors + m_Picture.columns);
+            sink.SetRow(row, m_Colorizer.Row(Slot(slot)), m_Picture.columns);
             std::condition_variable* waiter = nullptr;
             {
                 std::lock_guard<std::mutex> lock(m_Mutex);
@@ -200,7 +227,13 @@ private:
         }
     }
 
-    uint32_t* Slot(size_t slot) { return m_Buffers.data() + slot * static_cast<size_t>(m_Picture.columns); }
+    PackedCount* Slot(size_t slot) { return m_Buffers.data() + slot * static_cast<size_t>(m_Picture.columns); }
+
+    static void WorkEntry(void* context, int index)
+    {
+        RowPipeline& pipeline = *static_cast<RowPipeline*>(context);
+        pipeline.Work(pipeline.m_Workers[static_cast<size_t>(index)]);
+    }
 
     void Work(Worker& worker)
     {
@@ -225,12 +258,12 @@ private:
 
     const Picture& m_Picture;
     const int m_SlotCount;
-    std::vector<uint32_t> m_Buffers;
+    std::vector<PackedCount> m_Buffers;
+    Colorizer m_Colorizer;
     std::vector<int> m_SlotRow;     // the row each slot holds ready, -1 none
     std::vector<std::condition_variable*> m_SlotWaiter;  // the worker waiting for a slot
     std::deque<Worker> m_Workers;  // never moved: threads hold references
     Worker* m_CallerWorker = nullptr;
-    std::vector<uint32_t> m_LastRow;
     std::atomic<int> m_NextRow{0};
     std::mutex m_Mutex;
     int m_Drawn = 0;                // rows handed to the sink
@@ -252,11 +285,13 @@ bool DrawRows(const Picture& picture, IPixelSink& sink, int threads)
         }
         if (!drawn) {
             Worker worker(picture.columns);
-            lastRow.resize(static_cast<size_t>(picture.columns));
+            Colorizer colorizer(picture);
+            std::vector<PackedCount> packed(static_cast<size_t>(picture.columns));
             for (int row = 0; row < picture.distinctRows; ++row) {
-                ComputeRow(picture, row, worker, lastRow.data());
-                sink.SetRow(row, lastRow.data(), picture.columns);
+                ComputeRow(picture, row, worker, packed.data());
+                sink.SetRow(row, colorizer.Row(packed.data()), picture.columns);
             }
+            lastRow = colorizer.Last();
         }
         for (int row = picture.distinctRows; row < picture.rows; ++row)
             sink.SetRow(row, lastRow.data(), picture.columns);
