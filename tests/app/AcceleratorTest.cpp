@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QSettings>
 #include <QTest>
 #include <QToolBar>
 
@@ -172,4 +173,20 @@ TEST_F(AppTest, ToolbarSaveIsTheSameCommandAsCtrlS)
     const QStringList files = QDir(folder).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].startsWith(QStringLiteral("julia_(0.000000+0.000000i)_"))) << files[0].toStdString();
+}
+
+TEST_F(AppTest, SavingModeMenuItemRunsItsDialog)
+{
+    Seed("SavingMode", 1);
+    Start();
+    bool bSeen = false;
+    WhenModal("QDialog", [&](QWidget* dialog) {
+        bSeen = true;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    Frame()->GetAction(ID_SETTINGS_SAVINGMODE)->trigger();
+    EXPECT_TRUE(bSeen);
+    // Cancelled: the mode stays.
+    EXPECT_EQ(g_Settings.SavingMode, 1);
+    EXPECT_EQ(ReadProfile()->value(QStringLiteral("Zentavo/SavingMode")).toInt(), 1);
 }
