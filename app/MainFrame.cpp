@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWindow>
 
 #include "app/Artwork.h"
 #include "app/Resource.h"
@@ -307,10 +308,13 @@ void CMainFrame::SetIndicator(QLabel* label, bool bOn)
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     // Qt cannot ask for the state of the lock keys, so the indicators follow
-    // the lock keys pressed while the program runs.
-    if (event->type() == QEvent::KeyPress && m_pCapsIndicator != nullptr && watched->isWidgetType()) {
+    // the lock keys pressed while the program runs. Each press is counted
+    // once, where the window receives it, before it goes to (and may climb
+    // up through) the widgets.
+    if (event->type() == QEvent::KeyPress && m_pCapsIndicator != nullptr && watched != nullptr
+        && watched == static_cast<QObject*>(windowHandle())) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat() && static_cast<QWidget*>(watched)->window() == this) {
+        if (!key->isAutoRepeat()) {
             switch (key->key()) {
             case Qt::Key_CapsLock: SetIndicator(m_pCapsIndicator, m_bCapsLock = !m_bCapsLock); break;
             case Qt::Key_NumLock: SetIndicator(m_pNumIndicator, m_bNumLock = !m_bNumLock); break;

@@ -86,7 +86,8 @@ void AppTest::Press(Qt::Key key, Qt::KeyboardModifiers modifiers)
         Frame()->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(Frame()));
     }
-    QTest::keyClick(Frame(), key, modifiers);
+    // Through the window, as the keyboard's keys arrive.
+    QTest::keyClick(Frame()->windowHandle(), key, modifiers);
     QCoreApplication::processEvents();
 }
 
