@@ -123,8 +123,12 @@ bool CMainFrame::OnCreate()
         return false;
 
     m_pView->SetStatusTextHandler([this](const QString& text) {
-        // Hidden or not, the pane keeps the text.
+        // Hidden or not, the pane keeps the text. A long command (saving)
+        // holds the event loop, so the text is painted at once; inside the
+        // view's own paint, the window's next flush shows it.
         m_pMessagePane->setText(text);
+        if (m_pMessagePane->isVisible() && !m_pView->testAttribute(Qt::WA_WState_InPaintEvent))
+            m_pMessagePane->repaint();
     });
 
     LoadSettings(g_Settings, m_Profile);

@@ -16,6 +16,30 @@
 #include "fractal/FractalSettings.h"
 #include "view/ZentavoView.h"
 
+namespace {
+
+// Records the text of a label each time it is painted.
+class CPaintedTexts : public QObject {
+public:
+    explicit CPaintedTexts(QLabel* label)
+        : m_pLabel(label)
+    {
+        label->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_pLabel && event->type() == QEvent::Paint)
+            m_Texts << m_pLabel->text();
+        return false;
+    }
+    QStringList m_Texts;
+
+private:
+    QLabel* m_pLabel;
+};
+
+} // namespace
+
 TEST_F(AppTest, CtrlF1DrawsThePictureOfTheSettings)
 {
     Start();
@@ -142,7 +166,11 @@ TEST_F(AppTest, CtrlSInAutomaticModeWritesTheViewsPixels)
     Start();
     Press(Qt::Key_F1, Qt::ControlModifier);
     Settle();
+    // What the message pane shows while the save holds the event loop.
+    CPaintedTexts painted(Frame()->GetMessagePane());
     Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(painted.m_Texts.contains(QStringLiteral("Please wait while saving the fractal")))
+        << painted.m_Texts.join(QLatin1Char('|')).toStdString();
 
     const QStringList files = QDir(folder).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
