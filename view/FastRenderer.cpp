@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -44,11 +45,12 @@ std::vector<double> GridAxis(double start, double end, double step, int cap)
 }
 
 // Leading values that differ from their predecessor: after the first
-// repeat, the additions are stuck and every later value is the same.
+// repeat, the additions are stuck and every later value is the same. The
+// bits are compared, so that 0 and -0 would count as different points.
 int DistinctPrefix(const std::vector<double>& values)
 {
     for (size_t k = 1; k < values.size(); ++k)
-        if (values[k] == values[k - 1])
+        if (std::memcmp(&values[k], &values[k - 1], sizeof(double)) == 0)
             return static_cast<int>(k);
     return static_cast<int>(values.size());
 }

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "view/Renderer.h"
@@ -289,6 +291,33 @@ TEST(FastRendererTest, RowsGoToARowSink)
     ASSERT_EQ(sink.rows.size(), static_cast<size_t>(MeasurePicture(c.viewport, c.screen).rows));
     for (size_t r = 0; r < sink.rows.size(); ++r)
         EXPECT_EQ(sink.rows[r], static_cast<int>(r));
+}
+
+// Pictures drawn at the same time from different threads share the pool:
+// whichever does not get it draws on its own thread, with the same pixels.
+TEST(FastRendererTest, PicturesAtTheSameTimeFromTwoThreads)
+{
+    PictureCase c{"", 1, 2.0, {-0.8, 0.156}, {0, 0, 1.6}, {90, 70}, nullptr, nullptr};
+    const GridExtent extent = MeasurePicture(c.viewport, c.screen);
+    ViewFractal plainFractal(c);
+    PictureSink plain(c.screen, extent);
+    RenderPicturePlain(plainFractal, c.viewport, 1, plain);
+
+    std::vector<std::unique_ptr<PictureSink>> sinks;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        sinks.emplace_back(new PictureSink(c.screen, extent));
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            ViewFractal fractal(c);
+            for (int repeat = 0; repeat < 5; ++repeat)
+                RenderPicture(fractal, c.viewport, 1, *sinks[static_cast<size_t>(t)]);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& sink : sinks)
+        EXPECT_EQ(sink->pixels, plain.pixels);
 }
 
 // A sink that gives up midway: its exception reaches the caller, and no
