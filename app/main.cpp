@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include "app/Artwork.h"
 #include "app/ZentavoApp.h"
 
 int main(int argc, char** argv)
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Zentavo"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QGuiApplication::setDesktopFileName(QStringLiteral("zentavo"));
+    QApplication::setWindowIcon(AppIcon());
 
     AppOptions options;
     QString error;
