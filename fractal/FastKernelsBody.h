@@ -167,6 +167,7 @@ void IterateProgram(const RowTask& task, KernelScratch& scratch, int* counts)
 {
     constexpr int LANES = KernelScratch::LANES;
     constexpr int VECTORS = LANES / 4;
+    static_assert(LANES % 4 == 0 && LANES <= 32, "lanes are whole vectors and fit the bit masks");
     const BatchProgram& program = *task.program;
     const bool julia = task.type == FRACTAL_JULIA_GENERIC;
     const v4 threshold = v4{} + task.threshold;
@@ -264,8 +265,8 @@ void IterateProgram(const RowTask& task, KernelScratch& scratch, int* counts)
             }
         }
 
-        m4 done = m4{0, 0, 0, 0};
-        m4 escaped[VECTORS];
+        int doneBits = 0;
+        int escapedBits = 0;
         for (int v = 0; v < VECTORS; ++v) {
             const v4 re = resultRe[v];
             const v4 im = resultIm[v];
@@ -273,18 +274,15 @@ void IterateProgram(const RowTask& task, KernelScratch& scratch, int* counts)
             nextIm[v] = im;
             const v4 m = re * re + im * im;
             stepVec[v] += 1.0;
-            escaped[v] = m >= threshold;
-            done |= escaped[v] | (stepVec[v] >= limit);
+            const m4 escaped = m >= threshold;
+            escapedBits |= Bits(escaped) << (4 * v);
+            doneBits |= Bits(escaped | (stepVec[v] >= limit)) << (4 * v);
         }
-        if (!Any(done))
-            continue;
-        for (int lane = 0; lane < LANES; ++lane) {
+        for (; doneBits != 0; doneBits &= doneBits - 1) {
+            const int lane = __builtin_ctz(static_cast<unsigned>(doneBits));
             if (index[lane] < 0)
                 continue;
-            const bool esc = escaped[lane / 4][lane % 4] != 0;
-            if (!esc && steps[lane] < STEPS)
-                continue;
-            feed.Finish(index[lane], esc, steps[lane], zRe[lane], zIm[lane], counts);
+            feed.Finish(index[lane], (escapedBits >> lane & 1) != 0, steps[lane], zRe[lane], zIm[lane], counts);
             if (!load(lane))
                 --active;
         }
