@@ -10,13 +10,17 @@ std::string Disassemble(const std::vector<int>& cells)
         if (!out.empty())
             out += "; ";
         if (op < 0 || op >= OPC_COUNT) {
-            out += "?" + std::to_string(op);
+            out += '?';
+            out += std::to_string(op);
             ++pc;
             continue;
         }
         out += g_Opcodes[op].name;
         if (g_Opcodes[op].cells == 2 && pc + 1 < cells.size())
-            out += " " + std::to_string(cells[pc + 1]);
+        {
+            out += ' ';
+            out += std::to_string(cells[pc + 1]);
+        }
         pc += static_cast<size_t>(g_Opcodes[op].cells);
     }
     return out;
