@@ -182,7 +182,7 @@ TEST_F(AppTest, CtrlSInAutomaticModeWritesTheViewsPixels)
     EXPECT_EQ(saved.size(), shown.size());
     EXPECT_EQ(CompareTopLeft(shown, saved), "");
     // The client area shows the picture's top left.
-    EXPECT_EQ(CompareTopLeft(View()->Picture(), saved), "");
+    EXPECT_EQ(CompareOverlap(View()->Picture(), saved), "");
     EXPECT_EQ(Frame()->GetMessagePane()->text(), QStringLiteral("Ready"));
     EXPECT_TRUE(m_MessageBoxes.isEmpty()) << m_MessageBoxes.join(QLatin1Char('|')).toStdString();
 }

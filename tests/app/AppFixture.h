@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/ZentavoApp.h"
+#include "tests/support/QtTestSupport.h"
 #include "view/Renderer.h"
 
 class CMainFrame;
@@ -53,15 +54,3 @@ protected:
     QList<QUrl> m_OpenedUrls;
 };
 
-// The picture the core's plain loop draws for the current settings at
-// `viewport` on `metrics`, from a CFractal set up as the view sets its own.
-QImage ReferencePicture(const Viewport& viewport, const ScreenMetrics& metrics);
-
-// Empty when `actual` shows `expected` at its top left (RGB only);
-// otherwise where the first pixel differs.
-std::string CompareTopLeft(const QImage& expected, const QImage& actual);
-
-// Calls `answer` with the first visible modal widget that inherits
-// `className`; gives up after a few seconds, closing whatever modal widget
-// is open so that the test cannot hang.
-void WhenModal(const char* className, std::function<void(QWidget*)> answer);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/QSettingsProfile.h"
+#include "tests/support/QtTestSupport.h"
 #include "view/Renderer.h"
 #include "view/ZentavoView.h"
 
@@ -44,16 +45,3 @@ protected:
     QStringList m_MessageBoxes;
 };
 
-// The picture the core's plain loop draws for the current settings' kind,
-// bound, constant, formula and colour, at `viewport` on `metrics`: a
-// CFractal of its own, set up as the view sets up its own.
-QImage ReferencePicture(const Viewport& viewport, const ScreenMetrics& metrics);
-
-// Empty when `actual` shows `expected` at its top left (RGB only);
-// otherwise where and how the first pixel differs.
-std::string CompareTopLeft(const QImage& expected, const QImage& actual);
-
-// Calls `answer` with the first modal widget of type T once it is shown
-// (the test then drives it); gives up after a few seconds, closing
-// whatever modal widget is open so the test cannot hang.
-void WhenModal(const char* className, std::function<void(QWidget*)> answer);

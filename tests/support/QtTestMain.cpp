@@ -11,8 +11,12 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef ZENTAVO_TEST_SCALE_FACTOR
+    qputenv("QT_SCALE_FACTOR", ZENTAVO_TEST_SCALE_FACTOR);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // As the program does: Qt has set the numeric locale from the environment.
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }
