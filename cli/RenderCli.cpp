@@ -174,10 +174,11 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
     RenderPicture(*fractal, viewport, settings.Color, sink);
 
     std::string path;
+    const std::string folderPath = QFile::encodeName(folder).toStdString();
+    const std::tm now = LocalTimeNow();
     if (bAutomatic) {
-        const AutoSavePathResult automatic = MakeAutoSavePath(
-            QFile::encodeName(folder).toStdString(), settings.Type, settings.Constant, settings.Function,
-            LocalTimeNow());
+        const AutoSavePathResult automatic =
+            MakeAutoSavePath(folderPath, settings.Type, settings.Constant, settings.Function, now);
         if (!automatic.ok)
             return Fail(err, CLI_FAILED, automatic.error);
         path = automatic.path;
@@ -191,8 +192,13 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
         if (failure.empty())
             failure = what.Message();
     };
-    if (!SaveBitmapFile(path, source, report, bAutomatic ? ExistingFile::Keep : ExistingFile::Replace))
+    const std::string written =
+        bAutomatic ? SaveUnderAutoSavePath(path, folderPath, settings.Type, settings.Constant, settings.Function,
+                                           now, source, report)
+                   : (SaveBitmapFile(path, source, report, ExistingFile::Replace) ? path : std::string());
+    if (written.empty())
         return Fail(err, CLI_FAILED, failure.empty() ? "The picture could not be written to " + path + "." : failure);
+    path = written;
 
     out << path << '\n' << std::flush;
     return CLI_OK;

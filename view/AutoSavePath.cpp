@@ -1,5 +1,6 @@
 #include "view/AutoSavePath.h"
 
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -211,4 +212,35 @@ AutoSavePathResult MakeAutoSavePath(const std::string& folder, int type, const C
     }
     result.error = "Every automatic name for this picture is taken in the saving folder";
     return result;
+}
+
+std::string SaveUnderAutoSavePath(std::string path, const std::string& folder, int type,
+                                  const CComplex& constant, const std::string& function,
+                                  const std::tm& localTime, IBitmapSource& source,
+                                  const BitmapReport& report)
+{
+    // Enough for a burst of saves racing for one name; a folder where names
+    // keep vanishing under us ends with the last failure instead of a hang.
+    constexpr int MAX_ATTEMPTS = 100;
+    BitmapFailure failure;
+    for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
+        bool failed = false;
+        const BitmapReport keep = [&](const BitmapFailure& what) {
+            failure = what;
+            failed = true;
+        };
+        if (SaveBitmapFile(path, source, keep, ExistingFile::Keep))
+            return path;
+        if (!failed || failure.step != STEP_CREATEFILE || failure.error != EEXIST || failure.path != path)
+            break;
+        const AutoSavePathResult next = MakeAutoSavePath(folder, type, constant, function, localTime);
+        if (!next.ok) {
+            failure = BitmapFailure{STEP_CREATEFILE, path, next.error, 0};
+            break;
+        }
+        path = next.path;
+    }
+    if (report)
+        report(failure);
+    return std::string();
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "expr/Complex.h"
+#include "view/BitmapFile.h"
 
 // Which platform's path rules a name is built for. Tests build Windows
 // names on any platform; the program always uses NATIVE_PATH_STYLE.
@@ -75,3 +76,14 @@ struct AutoSavePathResult {
 // the platform holds is refused with a message, and nothing may be written.
 AutoSavePathResult MakeAutoSavePath(const std::string& folder, int type, const CComplex& constant,
                                     const std::string& function, const std::tm& localTime);
+
+// Writes the picture under `path`, which MakeAutoSavePath gave for the same
+// arguments, never replacing a file. When another save takes that name
+// first (two saves of one picture in the same second), the next free
+// automatic name is chosen and the write tried again, so neither picture
+// is lost. Returns the path written, or an empty text once the one failure
+// has gone to `report`.
+std::string SaveUnderAutoSavePath(std::string path, const std::string& folder, int type,
+                                  const CComplex& constant, const std::string& function,
+                                  const std::tm& localTime, IBitmapSource& source,
+                                  const BitmapReport& report);

@@ -41,7 +41,13 @@ void Report(const BitmapReport& report, const char* step, const std::string& pat
             const std::string& reason)
 {
     if (report)
-        report(BitmapFailure{step, path, reason});
+        report(BitmapFailure{step, path, reason, 0});
+}
+
+void ReportSystem(const BitmapReport& report, const char* step, const std::string& path, int error)
+{
+    if (report)
+        report(BitmapFailure{step, path, SystemReason(error), error});
 }
 
 // write() until every byte is out; false with errno set otherwise.
@@ -292,7 +298,7 @@ bool WriteBitmapFile(const std::string& path, BitmapInfoBlock& info, IBitmapSour
     const std::size_t imageSize = info.header.sizeImage;
     std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[imageSize > 0 ? imageSize : 1]());
     if (!pixels) {
-        Report(report, STEP_GLOBALALLOC, path, SystemReason(ENOMEM));
+        ReportSystem(report, STEP_GLOBALALLOC, path, ENOMEM);
         return false;
     }
 
@@ -306,7 +312,7 @@ bool WriteBitmapFile(const std::string& path, BitmapInfoBlock& info, IBitmapSour
     struct stat target;
     bool targetExists = ::lstat(path.c_str(), &target) == 0;
     if (existing == ExistingFile::Keep && targetExists) {
-        Report(report, STEP_CREATEFILE, path, SystemReason(EEXIST));
+        ReportSystem(report, STEP_CREATEFILE, path, EEXIST);
         return false;
     }
     // Replacing through a link writes the file it leads to, as rewriting it
@@ -323,7 +329,7 @@ bool WriteBitmapFile(const std::string& path, BitmapInfoBlock& info, IBitmapSour
     std::string tempPath;
     int fd = CreateTemporary(FolderOf(destination), &tempPath);
     if (fd < 0) {
-        Report(report, STEP_CREATEFILE, path, SystemReason(errno));
+        ReportSystem(report, STEP_CREATEFILE, path, errno);
         return false;
     }
     // A replaced file keeps its permissions, as if it had been rewritten.
@@ -334,7 +340,7 @@ bool WriteBitmapFile(const std::string& path, BitmapInfoBlock& info, IBitmapSour
         if (fd >= 0)
             ::close(fd);
         ::unlink(tempPath.c_str());
-        Report(report, step, path, SystemReason(error));
+        ReportSystem(report, step, path, error);
         return false;
     };
 

@@ -78,6 +78,7 @@ struct BitmapFailure {
     std::string step;    // STEP_...
     std::string path;
     std::string reason;  // strerror() or the source's own text
+    int error = 0;       // the errno behind reason; 0 when it is not the system's
 
     // "CreateFile: /home/ann/x.bmp: Permission denied"
     std::string Message() const;

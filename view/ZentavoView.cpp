@@ -339,7 +339,8 @@ QImage CZentavoView::CaptureClientArea() const
 void CZentavoView::OnFileSave()
 {
     std::string path;
-    ExistingFile existing = ExistingFile::Replace;
+    bool bAutomatic = false;
+    const std::tm now = LocalTimeNow();
     if (g_Settings.SavingMode == 0) {
         // Qt's own dialog, so that the replace question and the filter
         // behave alike everywhere.
@@ -355,15 +356,13 @@ void CZentavoView::OnFileSave()
         path = QFile::encodeName(chosen).toStdString();
     } else {
         const AutoSavePathResult result = MakeAutoSavePath(g_Settings.SavingFolder, g_Settings.Type,
-                                                           g_Settings.Constant, g_Settings.Function,
-                                                           LocalTimeNow());
+                                                           g_Settings.Constant, g_Settings.Function, now);
         if (!result.ok) {
             AfxMessageBox(QString::fromStdString(result.error));
             return;
         }
         path = result.path;
-        // A file that appeared under the name meanwhile is not ours to replace.
-        existing = ExistingFile::Keep;
+        bAutomatic = true;
     }
 
     SetStatusText(QString::fromUtf8(STATUS_SAVING));
@@ -377,9 +376,16 @@ void CZentavoView::OnFileSave()
         CPixelBufferSource source(reinterpret_cast<const uint32_t*>(capture.constBits()), capture.width(),
                                   capture.height(), depth,
                                   capture.isNull() ? 0 : static_cast<std::size_t>(capture.bytesPerLine()) / 4);
-        SaveBitmapFile(path, source,
-                       [&failure](const BitmapFailure& report) { failure = QString::fromStdString(report.Message()); },
-                       existing);
+        const BitmapReport report = [&failure](const BitmapFailure& what) {
+            failure = QString::fromStdString(what.Message());
+        };
+        // A file that appeared under the automatic name meanwhile is not
+        // ours to replace: the picture then goes under the next free name.
+        if (bAutomatic)
+            SaveUnderAutoSavePath(path, g_Settings.SavingFolder, g_Settings.Type, g_Settings.Constant,
+                                  g_Settings.Function, now, source, report);
+        else
+            SaveBitmapFile(path, source, report, ExistingFile::Replace);
     }
     // The box waits for the cursor: a hidden cursor cannot press its OK.
     if (!failure.isEmpty())

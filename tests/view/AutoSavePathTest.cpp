@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -322,6 +323,73 @@ TEST(AutoSavePathTest, TwoSavesInTheSameSecondKeepBothFiles)
         in.seekg(54);
         EXPECT_EQ(in.get(), k == 0 ? 0x11 : 0x22);
     }
+}
+
+// A picture source that, while the picture is being read, lets "another
+// save" take each of the first `steals` names the writer is about to use.
+class CRacingSource : public CPixelBufferSource {
+public:
+    CRacingSource(const std::vector<uint32_t>& pixels, std::vector<std::string> stolen)
+        : CPixelBufferSource(pixels.data(), 2, 2, 24), m_Stolen(std::move(stolen))
+    {
+    }
+    bool ExtractRows(BitmapInfoBlock& info, uint8_t* pixels, std::size_t size, std::string* reason) override
+    {
+        if (m_nNext < m_Stolen.size())
+            Touch(m_Stolen[m_nNext++]);
+        return CPixelBufferSource::ExtractRows(info, pixels, size, reason);
+    }
+
+private:
+    std::vector<std::string> m_Stolen;
+    std::size_t m_nNext = 0;
+};
+
+TEST(AutoSavePathTest, ANameTakenWhileSavingMovesThePictureToTheNextFreeName)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const AutoSavePathResult first = MakeAutoSavePath(dir.Path(), 0, CComplex(), "", SampleTime());
+    ASSERT_TRUE(first.ok) << first.error;
+    const std::string base = first.path.substr(0, first.path.size() - 4);
+
+    const std::vector<uint32_t> pixels(4, 0x333333);
+    CRacingSource source(pixels, {first.path, base + "_2.bmp"});
+    std::vector<BitmapFailure> failures;
+    const std::string written =
+        SaveUnderAutoSavePath(first.path, dir.Path(), 0, CComplex(), "", SampleTime(), source,
+                              [&](const BitmapFailure& f) { failures.push_back(f); });
+
+    EXPECT_TRUE(failures.empty()) << failures.front().Message();
+    EXPECT_EQ(written, base + "_3.bmp");
+    // The other saves' files are theirs, untouched; ours holds our picture.
+    for (const std::string& taken : {first.path, base + "_2.bmp"}) {
+        std::ifstream in(taken);
+        std::string text;
+        in >> text;
+        EXPECT_EQ(text, "taken") << taken;
+    }
+    std::ifstream in(written, std::ios::binary);
+    in.seekg(54);
+    EXPECT_EQ(in.get(), 0x33);
+}
+
+TEST(AutoSavePathTest, OtherFailuresOfAnAutomaticSaveAreNotRetried)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string missing = dir.Path() + "/missing";
+    const std::string path = missing + "/picture.bmp";
+    const std::vector<uint32_t> pixels(4, 0);
+    CPixelBufferSource source(pixels.data(), 2, 2, 24);
+    std::vector<BitmapFailure> failures;
+    const std::string written = SaveUnderAutoSavePath(path, missing, 0, CComplex(), "", SampleTime(), source,
+                                                      [&](const BitmapFailure& f) { failures.push_back(f); });
+    EXPECT_EQ(written, "");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].step, "CreateFile");
+    EXPECT_EQ(failures[0].error, ENOENT);
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST(AutoSavePathTest, LongNamesAreCreatableWithAndWithoutCounter)
