@@ -220,15 +220,17 @@ void CMainFrame::CreateAccelerators()
         {ID_FILE_OPEN, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
         {ID_FILE_SAVE, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
         {ID_EDIT_PASTE, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
-        // Zoom In and Out take the keypad's plus and minus only.
-        {ID_FRACTAL_ZOOMIN, {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))}},
+        // Zoom In and Out take Ctrl with the keypad's plus and minus only.
+        // Qt's shortcuts cannot tell the keypad apart on every platform (on
+        // X11 such a shortcut never fires), so eventFilter serves them.
+        {ID_FRACTAL_ZOOMIN, {}},
         {ID_EDIT_UNDO, {QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
         {ID_EDIT_CUT, {QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
         {ID_FRACTAL_DRAW, {QKeySequence(Qt::CTRL | Qt::Key_F1)}},
         {ID_FRACTAL_REDRAW, {QKeySequence(Qt::CTRL | Qt::Key_F2)}},
         {ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)}},
         {ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
-        {ID_FRACTAL_ZOOMOUT, {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))}},
+        {ID_FRACTAL_ZOOMOUT, {}},
         {ID_FRACTAL_RESETZOOM, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
     };
     for (const auto& entry : table) {
@@ -311,20 +313,28 @@ void CMainFrame::SetIndicator(QLabel* label, bool bOn)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // Keys are looked at once, where the window receives them, before they
+    // go to (and may climb up through) the widgets.
+    if (event->type() != QEvent::KeyPress || watched == nullptr
+        || watched != static_cast<QObject*>(windowHandle()))
+        return QMainWindow::eventFilter(watched, event);
+
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Ctrl with the keypad's plus or minus, and nothing else: the main
+    // keyboard's plus and minus stay without effect.
+    if (key->modifiers() == (Qt::ControlModifier | Qt::KeypadModifier)
+        && (key->key() == Qt::Key_Plus || key->key() == Qt::Key_Minus)) {
+        GetAction(key->key() == Qt::Key_Plus ? ID_FRACTAL_ZOOMIN : ID_FRACTAL_ZOOMOUT)->trigger();
+        return true;
+    }
     // Qt cannot ask for the state of the lock keys, so the indicators follow
-    // the lock keys pressed while the program runs. Each press is counted
-    // once, where the window receives it, before it goes to (and may climb
-    // up through) the widgets.
-    if (event->type() == QEvent::KeyPress && m_pCapsIndicator != nullptr && watched != nullptr
-        && watched == static_cast<QObject*>(windowHandle())) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()) {
-            switch (key->key()) {
-            case Qt::Key_CapsLock: SetIndicator(m_pCapsIndicator, m_bCapsLock = !m_bCapsLock); break;
-            case Qt::Key_NumLock: SetIndicator(m_pNumIndicator, m_bNumLock = !m_bNumLock); break;
-            case Qt::Key_ScrollLock: SetIndicator(m_pScrollIndicator, m_bScrollLock = !m_bScrollLock); break;
-            default: break;
-            }
+    // the lock keys pressed while the program runs.
+    if (m_pCapsIndicator != nullptr && !key->isAutoRepeat()) {
+        switch (key->key()) {
+        case Qt::Key_CapsLock: SetIndicator(m_pCapsIndicator, m_bCapsLock = !m_bCapsLock); break;
+        case Qt::Key_NumLock: SetIndicator(m_pNumIndicator, m_bNumLock = !m_bNumLock); break;
+        case Qt::Key_ScrollLock: SetIndicator(m_pScrollIndicator, m_bScrollLock = !m_bScrollLock); break;
+        default: break;
         }
     }
     return QMainWindow::eventFilter(watched, event);
