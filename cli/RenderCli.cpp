@@ -162,8 +162,9 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
     const Viewport viewport{settings.XPos, settings.YPos, settings.Size};
     const GridExtent extent = MeasurePicture(viewport, request.screen);
     if (extent.columns == 0 || extent.rows == 0)
-        return Fail(err, CLI_FAILED, "The size " + ShortestText(settings.Size)
-                                         + " gives a picture without pixels; nothing was written.");
+        return Fail(err, CLI_FAILED, "The centre " + ShortestText(settings.XPos) + ", " + ShortestText(settings.YPos)
+                                         + " and size " + ShortestText(settings.Size)
+                                         + " give a picture without pixels; nothing was written.");
     if (static_cast<long long>(extent.columns) * extent.rows > CLI_MAX_PIXELS)
         return Fail(err, CLI_FAILED, "The picture would have " + std::to_string(extent.columns) + "x"
                                          + std::to_string(extent.rows) + " pixels, more than "

@@ -1,6 +1,6 @@
 #include "view/WorkerPool.h"
 
-#include <system_error>
+#include <exception>
 
 namespace {
 
@@ -41,7 +41,9 @@ int CWorkerPool::Start(Task task, void* context, int count)
             const int index = static_cast<int>(m_Threads.size());
             const unsigned seen = m_Generation;
             m_Threads.emplace_back([this, index, seen] { Loop(index, seen); });
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
+            // No thread (system_error) or no room to keep one (bad_alloc):
+            // the picture makes do with the threads there are.
             break;
         }
     }
