@@ -1,5 +1,6 @@
 #include "view/BitmapFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -85,7 +86,8 @@ std::string FolderOf(const std::string& path)
 // temporary name is short and fixed in form.
 int CreateTemporary(const std::string& folder, std::string* tempPath)
 {
-    static unsigned s_nSerial = 0;
+    // Saves from two threads at once must not draw the same number.
+    static std::atomic<unsigned> s_nSerial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = folder + "/.zentavo-" + std::to_string(::getpid()) + "-" +
                                       std::to_string(++s_nSerial) + ".tmp";
