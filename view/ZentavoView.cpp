@@ -190,17 +190,33 @@ void CZentavoView::TakeOverSettings()
     m_Fractal.SetConstant(g_Settings.Constant);
 }
 
+void CZentavoView::RequestRepaint()
+{
+    // The picture is computed by the next OnDraw, queued here and run
+    // outside any paint event, so that the wait text can be painted at once;
+    // the repaint it asks for afterwards only shows the new picture. A
+    // repaint that comes first (a window being uncovered) serves the
+    // request instead, and the queued call then finds nothing to do.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            OnDraw();
+            update();
+        },
+        Qt::QueuedConnection);
+}
+
 void CZentavoView::OnFractalDraw()
 {
     TakeOverSettings();
     m_bDrawPending = 1;
-    update();
+    RequestRepaint();
 }
 
 void CZentavoView::OnFractalRedraw()
 {
     m_bDrawPending = 1;
-    update();
+    RequestRepaint();
 }
 
 void CZentavoView::OnFractalZoomin()
@@ -267,7 +283,7 @@ void CZentavoView::OnLButtonDown(int x, int y)
             m_Size = factor * m_Size;
         m_bZoomPending = 1;
         m_nZoomMode = 0;
-        update();
+        RequestRepaint();
     }
 }
 
@@ -285,6 +301,12 @@ void CZentavoView::mousePressEvent(QMouseEvent* event)
 
 void CZentavoView::OnDraw()
 {
+    // Painting the wait text can repaint the whole window, this view
+    // included; that inner paint shows the picture as far as it goes and
+    // leaves the drawing to the OnDraw already running.
+    if (m_bInOnDraw)
+        return;
+    m_bInOnDraw = true;
     if (m_bDrawPending || m_bZoomPending) {
         const ScreenMetrics metrics = GetScreenMetrics();
         Viewport viewport;
@@ -306,6 +328,7 @@ void CZentavoView::OnDraw()
     }
     m_bDrawPending = 0;
     m_bZoomPending = 0;
+    m_bInOnDraw = false;
 }
 
 void CZentavoView::paintEvent(QPaintEvent* event)

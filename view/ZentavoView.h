@@ -39,9 +39,9 @@ public:
 
     // Where the status texts go (the frame's message pane). Without one,
     // the texts are only remembered (StatusText()). The wait texts come at
-    // the start of work that gives no control back to the event loop
-    // (inside the view's paint event for a picture): a handler that wants
-    // them seen repaints its pane at once.
+    // the start of work that gives no control back to the event loop, and
+    // outside any paint event: a handler that wants them seen repaints its
+    // pane at once.
     using StatusTextHandler = std::function<void(const QString& text)>;
     void SetStatusTextHandler(StatusTextHandler handler);
     const QString& StatusText() const { return m_strStatusText; }
@@ -95,6 +95,8 @@ protected:
 
 private:
     void TakeOverSettings();
+    // The repaint request of Draw, Redraw and a zoom click.
+    void RequestRepaint();
     void SetStatusText(const QString& text);
     double DeviceScale() const;
     // The client area as the view shows it, in device pixels.
@@ -105,4 +107,5 @@ private:
     QString m_strStatusText;
     std::optional<ScreenMetrics> m_FixedMetrics;
     QImage m_Picture;
+    bool m_bInOnDraw = false;
 };

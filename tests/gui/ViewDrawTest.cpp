@@ -124,6 +124,27 @@ TEST_F(ViewTest, RedrawBeforeTheFirstDrawShowsOnlyTheTexts)
     EXPECT_EQ(CompareTopLeft(blank, Shown()), "");
 }
 
+TEST_F(ViewTest, WaitTextComesOutsideAPaintSoTheStatusBarCanShowIt)
+{
+    ShowView(SMALL_SCREEN, SMALL_VIEW);
+    // A status bar that paints its text at once, as the frame's does: a
+    // paint of the whole window from inside the drawing must neither draw
+    // the picture a second time nor lose the wait text.
+    QStringList inPaint;
+    m_pView->SetStatusTextHandler([&](const QString& text) {
+        m_StatusTexts << text;
+        if (m_pView->testAttribute(Qt::WA_WState_InPaintEvent))
+            inPaint << text;
+        else
+            m_pView->repaint();
+    });
+    m_pView->OnFractalDraw();
+    Settle();
+    EXPECT_EQ(inPaint.join(QStringLiteral(" | ")).toStdString(), "");
+    EXPECT_EQ(DrawCount(), 1);
+    EXPECT_EQ(CompareTopLeft(ReferencePicture(Viewport{0.0, 0.0, 2.0}, SMALL_SCREEN), Shown()), "");
+}
+
 TEST_F(ViewTest, RepaintWithoutRequestKeepsThePictureAndDrawsNothing)
 {
     ShowView(SMALL_SCREEN, SMALL_VIEW);
