@@ -10,7 +10,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#ifdef _WIN32
+#include <filesystem>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -51,11 +57,185 @@ void ReportSystem(const BitmapReport& report, const char* step, const std::strin
         report(BitmapFailure{step, path, SystemReason(error), error});
 }
 
+// The few file operations the writer needs, on the platform's own calls.
+// Paths are UTF-8; every failure leaves errno set.
+#ifdef _WIN32
+
+std::filesystem::path NativePath(const std::string& path)
+{
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+int ErrnoOf(const std::error_code& error)
+{
+    if (error == std::errc::file_exists)
+        return EEXIST;
+    if (error == std::errc::no_such_file_or_directory)
+        return ENOENT;
+    if (error == std::errc::permission_denied)
+        return EACCES;
+    return EIO;
+}
+
+int OpenExclusive(const std::string& path)
+{
+    return ::_wopen(NativePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
+}
+
+long WriteSome(int fd, const uint8_t* data, std::size_t size)
+{
+    const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
+    return ::_write(fd, data, chunk);
+}
+
+bool SyncFile(int fd) { return ::_commit(fd) == 0; }
+bool CloseFile(int fd) { return ::_close(fd) == 0; }
+void RemoveFile(const std::string& path) { ::_wunlink(NativePath(path).c_str()); }
+
+// What stands at the path: nothing (false), and whether it is a link.
+bool Examine(const std::string& path, bool* isLink, bool* isRegular)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(NativePath(path), error);
+    if (error || !std::filesystem::exists(status))
+        return false;
+    *isLink = std::filesystem::is_symlink(status);
+    *isRegular = std::filesystem::is_regular_file(status);
+    return true;
+}
+
+bool ResolveLink(const std::string& path, std::string* resolved)
+{
+    std::error_code error;
+    const auto target = std::filesystem::canonical(NativePath(path), error);
+    if (error)
+        return false;
+    const std::u8string text = target.u8string();
+    resolved->assign(text.begin(), text.end());
+    return true;
+}
+
+// The file's permission bits do not carry over on this platform.
+void CopyMode(int, const std::string&) {}
+
+bool ReplaceInto(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    std::filesystem::rename(NativePath(from), NativePath(to), error);
+    if (error)
+        errno = ErrnoOf(error);
+    return !error;
+}
+
+// A hard link fails when the name is taken, which makes it a rename that
+// never replaces.
+bool RenameNoReplace(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    std::filesystem::create_hard_link(NativePath(from), NativePath(to), error);
+    if (!error) {
+        RemoveFile(from);
+        return true;
+    }
+    if (error == std::errc::file_exists) {
+        errno = EEXIST;
+        return false;
+    }
+    bool isLink = false;
+    bool isRegular = false;
+    if (Examine(to, &isLink, &isRegular)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ReplaceInto(from, to);
+}
+
+int ProcessId() { return ::_getpid(); }
+
+#else
+
+int OpenExclusive(const std::string& path)
+{
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+long WriteSome(int fd, const uint8_t* data, std::size_t size)
+{
+    return static_cast<long>(::write(fd, data, size));
+}
+
+bool SyncFile(int fd) { return ::fsync(fd) == 0; }
+bool CloseFile(int fd) { return ::close(fd) == 0; }
+void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+
+bool Examine(const std::string& path, bool* isLink, bool* isRegular)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    *isLink = S_ISLNK(st.st_mode);
+    *isRegular = S_ISREG(st.st_mode);
+    return true;
+}
+
+bool ResolveLink(const std::string& path, std::string* resolved)
+{
+    char* target = ::realpath(path.c_str(), nullptr);
+    if (target == nullptr)
+        return false;
+    *resolved = target;
+    std::free(target);
+    return true;
+}
+
+// A replaced file keeps its permissions, as if it had been rewritten.
+void CopyMode(int fd, const std::string& from)
+{
+    struct stat st;
+    if (::stat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        (void)::fchmod(fd, st.st_mode & 07777);
+}
+
+bool ReplaceInto(const std::string& from, const std::string& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves the finished file into place without ever replacing a file there.
+bool RenameNoReplace(const std::string& from, const std::string& to)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return false;
+    // A file system without hard links: the check and the rename are two
+    // steps, the best such a system allows.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+int ProcessId() { return static_cast<int>(::getpid()); }
+
+#endif
+
 // write() until every byte is out; false with errno set otherwise.
 bool WriteAll(int fd, const uint8_t* data, std::size_t size)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const long n = WriteSome(fd, data, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -89,9 +269,9 @@ int CreateTemporary(const std::string& folder, std::string* tempPath)
     // Saves from two threads at once must not draw the same number.
     static std::atomic<unsigned> s_nSerial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = folder + "/.zentavo-" + std::to_string(::getpid()) + "-" +
+        const std::string candidate = folder + "/.zentavo-" + std::to_string(ProcessId()) + "-" +
                                       std::to_string(++s_nSerial) + ".tmp";
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = OpenExclusive(candidate);
         if (fd >= 0) {
             *tempPath = candidate;
             return fd;
@@ -101,31 +281,6 @@ int CreateTemporary(const std::string& folder, std::string* tempPath)
     }
     errno = EEXIST;
     return -1;
-}
-
-// Moves the finished file into place without ever replacing a file there.
-bool RenameNoReplace(const std::string& from, const std::string& to)
-{
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-#endif
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return true;
-    }
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)
-        return false;
-    // A file system without hard links: the check and the rename are two
-    // steps, the best such a system allows.
-    struct stat st;
-    if (::lstat(to.c_str(), &st) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace
@@ -311,8 +466,9 @@ bool WriteBitmapFile(const std::string& path, BitmapInfoBlock& info, IBitmapSour
         return false;
     }
 
-    struct stat target;
-    bool targetExists = ::lstat(path.c_str(), &target) == 0;
+    bool isLink = false;
+    bool isRegular = false;
+    bool targetExists = Examine(path, &isLink, &isRegular);
     if (existing == ExistingFile::Keep && targetExists) {
         ReportSystem(report, STEP_CREATEFILE, path, EEXIST);
         return false;
@@ -320,12 +476,10 @@ bool WriteBitmapFile(const std::string& path, BitmapInfoBlock& info, IBitmapSour
     // Replacing through a link writes the file it leads to, as rewriting it
     // in place would; the link itself stays.
     std::string destination = path;
-    if (targetExists && S_ISLNK(target.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    if (targetExists && isLink) {
+        std::string resolved;
+        if (ResolveLink(path, &resolved))
             destination = resolved;
-            std::free(resolved);
-            targetExists = ::stat(destination.c_str(), &target) == 0;
-        }
     }
 
     std::string tempPath;
@@ -334,14 +488,13 @@ bool WriteBitmapFile(const std::string& path, BitmapInfoBlock& info, IBitmapSour
         ReportSystem(report, STEP_CREATEFILE, path, errno);
         return false;
     }
-    // A replaced file keeps its permissions, as if it had been rewritten.
-    if (targetExists && S_ISREG(target.st_mode))
-        (void)::fchmod(fd, target.st_mode & 07777);
+    if (targetExists)
+        CopyMode(fd, destination);
 
     auto fail = [&](const char* step, int error) {
         if (fd >= 0)
-            ::close(fd);
-        ::unlink(tempPath.c_str());
+            CloseFile(fd);
+        RemoveFile(tempPath);
         ReportSystem(report, step, path, error);
         return false;
     };
@@ -354,16 +507,16 @@ bool WriteBitmapFile(const std::string& path, BitmapInfoBlock& info, IBitmapSour
         return fail(STEP_WRITEFILE, errno);
     // On disk before it takes the old file's place, or a crash could leave
     // an empty file where a good one was.
-    if (::fsync(fd) != 0)
+    if (!SyncFile(fd))
         return fail(STEP_WRITEFILE, errno);
-    const int closed = ::close(fd);
+    const bool closed = CloseFile(fd);
     fd = -1;
-    if (closed != 0)
+    if (!closed)
         return fail(STEP_CLOSEHANDLE, errno);
 
     const bool placed = existing == ExistingFile::Keep
                             ? RenameNoReplace(tempPath, path)
-                            : ::rename(tempPath.c_str(), destination.c_str()) == 0;
+                            : ReplaceInto(tempPath, destination);
     if (!placed)
         return fail(STEP_CREATEFILE, errno);
     return true;
