@@ -1,14 +1,14 @@
 #include <benchmark/benchmark.h>
 
 #include "expr/ExpressionEngine.h"
+#include "fractal/Fractal.h"
 
 namespace {
 
 void BM_EvaluateSquarePlusC(benchmark::State& state)
 {
     CExpressionEngine engine;
-    engine.AddVariable("z", VAL_COMPLEX, CComplex(0, 0));
-    engine.AddVariable("c", VAL_COMPLEX, CComplex(0, 0));
+    DefineIteratorVariables(engine);
     engine.Compile("z = z * z + c");
     engine.SetVariable(1, VAL_COMPLEX, CComplex(-0.1, 0.2));
     CComplex z(0, 0);
@@ -26,8 +26,7 @@ BENCHMARK(BM_EvaluateSquarePlusC);
 void BM_CompileSquarePlusC(benchmark::State& state)
 {
     CExpressionEngine engine;
-    engine.AddVariable("z", VAL_COMPLEX, CComplex(0, 0));
-    engine.AddVariable("c", VAL_COMPLEX, CComplex(0, 0));
+    DefineIteratorVariables(engine);
     for (auto _ : state)
         benchmark::DoNotOptimize(engine.Compile("z = z * z + c"));
 }

@@ -28,8 +28,7 @@ public:
 void BM_RenderDefaultPicture(benchmark::State& state)
 {
     CFractal fractal;
-    fractal.m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0, 0));
-    fractal.m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0, 0));
+    DefineIteratorVariables(fractal.m_Engine);
     fractal.m_Engine.Compile("z = z * z + c");
     fractal.SetType(static_cast<int>(state.range(0)));
     fractal.SetBound(2.0);

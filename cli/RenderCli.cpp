@@ -66,11 +66,6 @@ std::string ShortestText(double value)
     return std::string(text, result.ptr);
 }
 
-bool IsGeneric(int type)
-{
-    return type == FRACTAL_MANDELBROT_GENERIC || type == FRACTAL_JULIA_GENERIC;
-}
-
 std::string Quoted(const QString& text)
 {
     std::string quoted(1, '"');
@@ -123,8 +118,7 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
 
     // Built as the view builds its fractal: z is variable 0 and c is 1.
     auto fractal = std::make_unique<CFractal>();
-    fractal->m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0.0, 0.0));
-    fractal->m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0.0, 0.0));
+    DefineIteratorVariables(fractal->m_Engine);
 
     if (request.bCheck) {
         const int result = fractal->m_Engine.Compile(settings.Function.c_str());
@@ -137,7 +131,7 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
     fractal->SetType(settings.Type);
     fractal->SetBound(settings.Bound);
     fractal->SetConstant(settings.Constant);
-    if (IsGeneric(settings.Type)) {
+    if (IsGenericKind(settings.Type)) {
         const int result = fractal->m_Engine.Compile(settings.Function.c_str());
         if (result != ERR_NONE)
             return Fail(err, CLI_FAILED, ErrorMessage(result));

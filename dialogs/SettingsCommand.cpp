@@ -56,7 +56,7 @@ void TakeOverSettings(const CSettingsValues& values, FractalSettings& settings, 
         profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_CONSTANT, parser.Format(settings.Constant).c_str());
     }
 
-    if (settings.Type == FRACTAL_MANDELBROT_GENERIC || settings.Type == FRACTAL_JULIA_GENERIC) {
+    if (IsGenericKind(settings.Type)) {
         const int error = fractal.m_Engine.Compile(values.m_strFunction.c_str());
         if (error == ERR_NONE) {
             settings.Function = values.m_strFunction;

@@ -55,6 +55,35 @@ struct LaneFeed {
     int next = 0;
     explicit LaneFeed(const RowTask& t) : task(t) {}
 
+    // Gives the lane the row's next point, z and c as the kind starts them
+    // (Julia: z the point, c the constant; Mandelbrot: z 0, c the point).
+    // Once the row is used up the lane computes harmless values until the
+    // row is done, and this returns false.
+    bool Load(int lane, bool julia, double* zr, double* zi, double* cr, double* ci, double* steps, int* index)
+    {
+        if (next < task.n) {
+            const int k = next++;
+            index[lane] = k;
+            if (julia) {
+                zr[lane] = task.xs[k];
+                zi[lane] = task.y;
+                cr[lane] = task.constant.re;
+                ci[lane] = task.constant.im;
+            } else {
+                zr[lane] = 0.0;
+                zi[lane] = 0.0;
+                cr[lane] = task.xs[k];
+                ci[lane] = task.y;
+            }
+            steps[lane] = 0.0;
+            return true;
+        }
+        index[lane] = -1;
+        zr[lane] = zi[lane] = cr[lane] = ci[lane] = 0.0;
+        steps[lane] = -1e9;
+        return false;
+    }
+
     void Finish(int index, bool escaped, double steps, double re, double im, int* counts) const
     {
         counts[index] = escaped ? static_cast<int>(steps) - 1 : -1;
@@ -95,30 +124,7 @@ void IterateFixed(const RowTask& task, int* counts)
     LaneFeed feed(task);
     int active = 0;
 
-    auto load = [&](int lane) {
-        if (feed.next < task.n) {
-            const int k = feed.next++;
-            index[lane] = k;
-            if (julia) {
-                zr[lane] = task.xs[k];
-                zi[lane] = task.y;
-                cr[lane] = task.constant.re;
-                ci[lane] = task.constant.im;
-            } else {
-                zr[lane] = 0.0;
-                zi[lane] = 0.0;
-                cr[lane] = task.xs[k];
-                ci[lane] = task.y;
-            }
-            steps[lane] = 0.0;
-            return true;
-        }
-        // An idle lane computes harmless values until the row is done.
-        index[lane] = -1;
-        zr[lane] = zi[lane] = cr[lane] = ci[lane] = 0.0;
-        steps[lane] = -1e9;
-        return false;
-    };
+    auto load = [&](int lane) { return feed.Load(lane, julia, zr, zi, cr, ci, steps, index); };
     for (int lane = 0; lane < LANES; ++lane)
         active += load(lane) ? 1 : 0;
 
@@ -189,29 +195,7 @@ void IterateProgram(const RowTask& task, KernelScratch& scratch, int* counts)
     LaneFeed feed(task);
     int active = 0;
 
-    auto load = [&](int lane) {
-        if (feed.next < task.n) {
-            const int k = feed.next++;
-            index[lane] = k;
-            if (julia) {
-                zRe[lane] = task.xs[k];
-                zIm[lane] = task.y;
-                cRe[lane] = task.constant.re;
-                cIm[lane] = task.constant.im;
-            } else {
-                zRe[lane] = 0.0;
-                zIm[lane] = 0.0;
-                cRe[lane] = task.xs[k];
-                cIm[lane] = task.y;
-            }
-            steps[lane] = 0.0;
-            return true;
-        }
-        index[lane] = -1;
-        zRe[lane] = zIm[lane] = cRe[lane] = cIm[lane] = 0.0;
-        steps[lane] = -1e9;
-        return false;
-    };
+    auto load = [&](int lane) { return feed.Load(lane, julia, zRe, zIm, cRe, cIm, steps, index); };
     for (int lane = 0; lane < LANES; ++lane)
         active += load(lane) ? 1 : 0;
 

@@ -1,5 +1,11 @@
 #include "fractal/Fractal.h"
 
+void DefineIteratorVariables(CExpressionEngine& engine)
+{
+    engine.AddVariable("z", VAL_COMPLEX, CComplex(0.0, 0.0));
+    engine.AddVariable("c", VAL_COMPLEX, CComplex(0.0, 0.0));
+}
+
 CFractal::CFractal() : m_Engine(), m_Constant(0.0, 0.0), m_Bound(2.0), m_Type(FRACTAL_MANDELBROT) {}
 
 int CFractal::Iterate(CComplex point)
@@ -27,7 +33,7 @@ int CFractal::Iterate(CComplex point)
         return -1;
     }
 
-    const bool generic = m_Type == FRACTAL_MANDELBROT_GENERIC || m_Type == FRACTAL_JULIA_GENERIC;
+    const bool generic = IsGenericKind(m_Type);
     for (int n = 0; n < MAX_ITERATIONS; ++n) {
         if (generic) {
             // Reset is required: Evaluate does not start the program over by itself.

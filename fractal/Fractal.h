@@ -17,12 +17,23 @@ enum {
     FRACTAL_JULIA_GENERIC = 3,
 };
 
+// The kinds whose step is the compiled formula of the engine.
+inline constexpr bool IsGenericKind(int kind)
+{
+    return kind == FRACTAL_MANDELBROT_GENERIC || kind == FRACTAL_JULIA_GENERIC;
+}
+
 // Engine variable indexes the iterator relies on; the view defines "z"
 // first and "c" second so that they hold.
 enum {
     VAR_Z = 0,
     VAR_C = 1,
 };
+
+// Defines "z" and then "c" in a fresh engine, both complex and 0 + 0i, so
+// that VAR_Z and VAR_C hold: what the view does right after building its
+// CFractal, and whatever else runs Iterate on a formula.
+void DefineIteratorVariables(CExpressionEngine& engine);
 
 class CFractal {
 public:

@@ -340,7 +340,8 @@ void RenderPictureFast(CFractal& fractal, const Viewport& viewport, int color, I
         task.n = picture.distinctColumns;
         task.constant = fractal.m_Constant;
         task.threshold = EscapeThreshold(fractal.m_Bound);
-        if (task.type == FRACTAL_MANDELBROT_GENERIC || task.type == FRACTAL_JULIA_GENERIC) {
+        const bool generic = IsGenericKind(task.type);
+        if (generic) {
             program.reset(new (std::nothrow) BatchProgram);
             if (program)
                 BuildBatchProgram(fractal.m_Engine, *program);
@@ -349,7 +350,6 @@ void RenderPictureFast(CFractal& fractal, const Viewport& viewport, int color, I
         if (threads <= 0)
             threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         threads = std::min(threads, MAX_THREADS);
-        const bool generic = task.type == FRACTAL_MANDELBROT_GENERIC || task.type == FRACTAL_JULIA_GENERIC;
         drawn = (task.program || !generic) && DrawRows(picture, sink, threads);
         if (drawn) {
             // Leave the engine as the plain loop leaves it: its variables

@@ -123,8 +123,7 @@ CZentavoView::CZentavoView(IProfile& profile, QWidget* parent)
     m_Fractal.SetType(g_Settings.Type);
     m_Fractal.SetBound(g_Settings.Bound);
     // Iterate relies on z being variable 0 and c variable 1.
-    m_Fractal.m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0.0, 0.0));
-    m_Fractal.m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0.0, 0.0));
+    DefineIteratorVariables(m_Fractal.m_Engine);
 
     // paintEvent covers every pixel itself.
     setAttribute(Qt::WA_OpaquePaintEvent);

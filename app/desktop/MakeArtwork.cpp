@@ -60,8 +60,7 @@ bool Render(const Scene& scene, const QString& folder)
 {
     const ScreenMetrics metrics{480, 270};
     CFractal fractal;
-    fractal.m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0.0, 0.0));
-    fractal.m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0.0, 0.0));
+    DefineIteratorVariables(fractal.m_Engine);
     fractal.SetType(scene.type);
     fractal.SetBound(scene.bound);
     fractal.SetConstant(scene.constant);

@@ -93,12 +93,11 @@ private:
 QImage CorePicture(const FractalSettings& settings, const ScreenMetrics& screen)
 {
     auto fractal = std::make_unique<CFractal>();
-    fractal->m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0.0, 0.0));
-    fractal->m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0.0, 0.0));
+    DefineIteratorVariables(fractal->m_Engine);
     fractal->SetType(settings.Type);
     fractal->SetBound(settings.Bound);
     fractal->SetConstant(settings.Constant);
-    if (settings.Type == FRACTAL_MANDELBROT_GENERIC || settings.Type == FRACTAL_JULIA_GENERIC)
+    if (IsGenericKind(settings.Type))
         fractal->m_Engine.Compile(settings.Function.c_str());
     CImageSink sink(screen);
     RenderPicturePlain(*fractal, Viewport{settings.XPos, settings.YPos, settings.Size}, settings.Color, sink);

@@ -151,8 +151,7 @@ TEST_F(RenderProgramTest, GenericFormulaWithDivisionSavesIntoTheFolder)
 TEST_F(RenderProgramTest, CheckWithABadFormula)
 {
     CExpressionEngine engine;
-    engine.AddVariable("z", VAL_COMPLEX, CComplex(0.0, 0.0));
-    engine.AddVariable("c", VAL_COMPLEX, CComplex(0.0, 0.0));
+    DefineIteratorVariables(engine);
     const int code = engine.Compile("z = z * * c");
     ASSERT_NE(code, ERR_NONE);
 

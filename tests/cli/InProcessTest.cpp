@@ -37,8 +37,7 @@ CliResult RunInProcess(const QStringList& options, const CliEnvironment& env = {
 int CompileCode(const char* formula)
 {
     CExpressionEngine engine;
-    engine.AddVariable("z", VAL_COMPLEX, CComplex(0.0, 0.0));
-    engine.AddVariable("c", VAL_COMPLEX, CComplex(0.0, 0.0));
+    DefineIteratorVariables(engine);
     return engine.Compile(formula);
 }
 

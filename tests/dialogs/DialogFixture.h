@@ -46,8 +46,7 @@ protected:
         g_Settings.Constant = DEFAULT_CONSTANT;
         g_Settings.Color = DEFAULT_COLOR;
 
-        m_Fractal.m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0, 0));
-        m_Fractal.m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0, 0));
+        DefineIteratorVariables(m_Fractal.m_Engine);
     }
 
     void TearDown() override { SetMessageBoxHook(std::move(m_PreviousHook)); }

@@ -30,8 +30,7 @@ protected:
         m_Settings.Function = "z = z * z + c";
         m_Settings.Constant = CComplex(0.5, -0.3);
         m_Settings.Color = 0x1F0000;
-        m_Fractal.m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0, 0));
-        m_Fractal.m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0, 0));
+        DefineIteratorVariables(m_Fractal.m_Engine);
         ASSERT_EQ(m_Fractal.m_Engine.Compile(m_Settings.Function.c_str()), ERR_NONE);
         m_PreviousProgram = ProgramCells(m_Fractal.m_Engine);
         FillSettingsValues(m_Values, m_Settings);

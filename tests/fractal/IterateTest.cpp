@@ -17,8 +17,7 @@ constexpr int KNOWN_KINDS[] = {FRACTAL_MANDELBROT, FRACTAL_JULIA, FRACTAL_MANDEL
 struct ViewFractal : CFractal {
     ViewFractal()
     {
-        m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0, 0));
-        m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0, 0));
+        DefineIteratorVariables(m_Engine);
     }
 
     void Setup(int kind, double bound, CComplex constant = CComplex(0, 0))

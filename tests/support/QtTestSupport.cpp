@@ -57,8 +57,7 @@ QImage ReferencePicture(const Viewport& viewport, const ScreenMetrics& metrics)
 {
     // On the heap: a CFractal with its engine is large for a test's stack.
     auto fractal = std::make_unique<CFractal>();
-    fractal->m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0.0, 0.0));
-    fractal->m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0.0, 0.0));
+    DefineIteratorVariables(fractal->m_Engine);
     fractal->m_Engine.Compile(g_Settings.Function.c_str());
     fractal->SetType(g_Settings.Type);
     fractal->SetBound(g_Settings.Bound);

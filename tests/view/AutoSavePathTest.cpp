@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "view/AutoSavePath.h"
+#include "tests/support/TempDir.h"
 #include "view/BitmapFile.h"
 
 namespace fs = std::filesystem;
@@ -36,27 +37,6 @@ std::tm SampleTime()
 
 const std::string TIME_PART = "Sat_Mar_01_09.05.07_2003";
 const std::string FORMULA = "z = z * z + c";
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "zentavo-names-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        if (made)
-            m_Path = made;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!m_Path.empty())
-            fs::remove_all(m_Path, ec);
-    }
-    const std::string& Path() const { return m_Path; }
-
-private:
-    std::string m_Path;
-};
 
 void Touch(const std::string& path)
 {
@@ -278,7 +258,7 @@ TEST(AutoSavePathTest, HugeConstantIsShortenedAfterTheFormula)
 
 TEST(AutoSavePathTest, FreeNameIsUsedAsBuilt)
 {
-    TempDir dir;
+    CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     const AutoSavePathResult r = MakeAutoSavePath(dir.Path(), 0, CComplex(), "", SampleTime());
     ASSERT_TRUE(r.ok) << r.error;
@@ -288,7 +268,7 @@ TEST(AutoSavePathTest, FreeNameIsUsedAsBuilt)
 
 TEST(AutoSavePathTest, TakenNameGetsACounter)
 {
-    TempDir dir;
+    CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     const std::string base = dir.Path() + "/julia_(-0.700000+0.270150i)_" + TIME_PART;
     Touch(base + ".bmp");
@@ -306,7 +286,7 @@ TEST(AutoSavePathTest, TakenNameGetsACounter)
 
 TEST(AutoSavePathTest, TwoSavesInTheSameSecondKeepBothFiles)
 {
-    TempDir dir;
+    CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     std::vector<uint32_t> first(4, 0x111111), second(4, 0x222222);
     std::vector<std::string> paths;
@@ -347,7 +327,7 @@ private:
 
 TEST(AutoSavePathTest, ANameTakenWhileSavingMovesThePictureToTheNextFreeName)
 {
-    TempDir dir;
+    CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     const AutoSavePathResult first = MakeAutoSavePath(dir.Path(), 0, CComplex(), "", SampleTime());
     ASSERT_TRUE(first.ok) << first.error;
@@ -376,7 +356,7 @@ TEST(AutoSavePathTest, ANameTakenWhileSavingMovesThePictureToTheNextFreeName)
 
 TEST(AutoSavePathTest, OtherFailuresOfAnAutomaticSaveAreNotRetried)
 {
-    TempDir dir;
+    CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     const std::string missing = dir.Path() + "/missing";
     const std::string path = missing + "/picture.bmp";
@@ -394,7 +374,7 @@ TEST(AutoSavePathTest, OtherFailuresOfAnAutomaticSaveAreNotRetried)
 
 TEST(AutoSavePathTest, LongNamesAreCreatableWithAndWithoutCounter)
 {
-    TempDir dir;
+    CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     const std::string formula(400, 'z');
     for (int round = 1; round <= 3; ++round) {

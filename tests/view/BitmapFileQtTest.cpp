@@ -13,33 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempDir.h"
 #include "view/BitmapFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "zentavo-qtbmp-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        if (made)
-            m_Path = made;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!m_Path.empty())
-            fs::remove_all(m_Path, ec);
-    }
-    std::string File(const std::string& name) const { return m_Path + "/" + name; }
-    bool Ok() const { return !m_Path.empty(); }
-
-private:
-    std::string m_Path;
-};
 
 // Every pixel different, no symmetry: a flip, a mirror, a shifted row or
 // swapped channels changes some pixel.
@@ -61,7 +40,7 @@ QImage ReadBack(const std::string& path)
 
 TEST(BitmapFileQtTest, QtReadsTheRightPixelsAt24And32Bits)
 {
-    TempDir dir;
+    CTempDir dir;
     ASSERT_TRUE(dir.Ok());
     const struct {
         int width, height;
@@ -89,7 +68,7 @@ TEST(BitmapFileQtTest, QtReadsTheRightPixelsAt24And32Bits)
 // The window saves what its QImage holds: RGB32 rows handed over as they are.
 TEST(BitmapFileQtTest, AnRgb32ImageRoundTrips)
 {
-    TempDir dir;
+    CTempDir dir;
     ASSERT_TRUE(dir.Ok());
     QImage picture(37, 21, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)

@@ -16,35 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempDir.h"
 #include "view/BitmapFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "zentavo-bmp-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        if (made)
-            m_Path = made;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!m_Path.empty()) {
-            fs::permissions(m_Path, fs::perms::owner_all, fs::perm_options::add, ec);
-            fs::remove_all(m_Path, ec);
-        }
-    }
-    const std::string& Path() const { return m_Path; }
-    std::string File(const std::string& name) const { return m_Path + "/" + name; }
-
-private:
-    std::string m_Path;
-};
 
 std::vector<uint8_t> ReadAll(const std::string& path)
 {
@@ -290,7 +267,7 @@ void CheckFileLayout(const std::vector<uint8_t>& file, int bits)
 
 TEST(BitmapFileTest, FileLayoutAt24And32Bits)
 {
-    TempDir dir;
+    CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     const FPicture pic;
     for (int bits : {24, 32}) {
@@ -310,7 +287,7 @@ TEST(BitmapFileTest, FileLayoutAt24And32Bits)
 
 TEST(BitmapFileTest, RowOf101PixelsAt24BitsHas304Bytes)
 {
-    TempDir dir;
+    CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     std::vector<uint32_t> words(101 * 2, 0x123456);
     CPixelBufferSource source(words.data(), 101, 2, 24);
@@ -330,7 +307,7 @@ TEST(BitmapFileTest, RowOf101PixelsAt24BitsHas304Bytes)
 
 TEST(BitmapFileTest, ColourTableIsWrittenAsTheExtractionFilledIt)
 {
-    TempDir dir;
+    CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     FakeSource source;
     source.props = {3, 2, 1, 8};
@@ -353,7 +330,7 @@ TEST(BitmapFileTest, ColourTableIsWrittenAsTheExtractionFilledIt)
 
 TEST(BitmapFileTest, EmptyPictureGivesHeadersOnly)
 {
-    TempDir dir;
+    CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     CPixelBufferSource source(nullptr, 0, 0, 32);
     const std::string path = dir.File("empty.bmp");
@@ -384,7 +361,7 @@ TEST(BitmapFileTest, PixelSourceRefusesWhatItCannotWrite)
     CPixelBufferSource source(&word, 1, 1, 32);
     ASSERT_TRUE(BuildBitmapInfo(source, &info, {}));
     info.header.width = 2;
-    TempDir dir;
+    CTempDir dir;
     Reports reports;
     EXPECT_FALSE(WriteBitmapFile(dir.File("x.bmp"), info, source, reports.Sink()));
     ASSERT_EQ(reports.failures.size(), 1u);
@@ -410,7 +387,7 @@ protected:
         EXPECT_EQ(Names(m_Dir.Path()), std::set<std::string>{"picture.bmp"});  // no temporary left
     }
 
-    TempDir m_Dir;
+    CTempDir m_Dir;
     std::string m_Target;
     std::vector<uint8_t> m_Original;
     std::vector<uint32_t> m_Words;
@@ -594,7 +571,7 @@ TEST_F(BitmapFailureTest, ReplacingThroughALinkWritesItsTarget)
 
 TEST(BitmapFileTest, NewFileGetsTheUsualPermissions)
 {
-    TempDir dir;
+    CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     const mode_t mask = ::umask(022);
     uint32_t word = 0;

@@ -38,8 +38,7 @@ bool SameBits(double a, double b)
 struct ViewFractal : CFractal {
     ViewFractal(int kind, double bound, CComplex constant, const char* formula)
     {
-        m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0, 0));
-        m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0, 0));
+        DefineIteratorVariables(m_Engine);
         SetType(kind);
         SetBound(bound);
         SetConstant(constant);
@@ -137,8 +136,7 @@ TEST(FastKernelsTest, NoFusedMultiplyAddInTheFormulaKernel)
     const CComplex z(0.5, 0.25);
     const CComplex c(0.1, 0.2);
     CExpressionEngine engine;
-    engine.AddVariable("z", VAL_COMPLEX, CComplex(0, 0));
-    engine.AddVariable("c", VAL_COMPLEX, CComplex(0, 0));
+    DefineIteratorVariables(engine);
     ASSERT_EQ(engine.Compile("z = z/c/c"), 0);
     engine.SetVariable(0, VAL_COMPLEX, z);
     engine.SetVariable(1, VAL_COMPLEX, c);

@@ -69,8 +69,7 @@ struct PictureCase {
 struct ViewFractal : CFractal {
     explicit ViewFractal(const PictureCase& c)
     {
-        m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0, 0));
-        m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0, 0));
+        DefineIteratorVariables(m_Engine);
         SetType(c.kind);
         SetBound(c.bound);
         SetConstant(c.constant);

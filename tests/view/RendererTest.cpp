@@ -16,8 +16,7 @@ constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 struct ViewFractal : CFractal {
     ViewFractal(int kind = FRACTAL_MANDELBROT, double bound = 2.0)
     {
-        m_Engine.AddVariable("z", VAL_COMPLEX, CComplex(0, 0));
-        m_Engine.AddVariable("c", VAL_COMPLEX, CComplex(0, 0));
+        DefineIteratorVariables(m_Engine);
         SetType(kind);
         SetBound(bound);
     }
