@@ -121,7 +121,15 @@ CComplex CComplexParser::Parse(const char* text)
 
 std::string CComplexParser::Format(const CComplex& value) const
 {
-    // NaN fails this test and takes the second form, as the C library does.
-    const char* joint = value.im >= 0.0 ? " + " : " ";
-    return FormatFixed(value.re, 6, 4) + joint + FormatFixed(value.im, 6, 4) + "i";
+    // An imaginary part that shows as zero is written "+ 0.000000": its
+    // negative form "+ -0.000000i" (negative zero) would read back with the
+    // real part as the imaginary one, and "-0.000000i" (a tiny negative part)
+    // would turn into that negative zero and change its text on the next round.
+    // NaN fails the test below and takes the second form, as the C library does.
+    std::string im = FormatFixed(value.im, 6, 4);
+    const bool showsZero = im == "-0.000000";
+    if (showsZero)
+        im.erase(0, 1);
+    const char* joint = value.im >= 0.0 || showsZero ? " + " : " ";
+    return FormatFixed(value.re, 6, 4) + joint + im + "i";
 }

@@ -1,8 +1,9 @@
 // CComplexParser: the text form of a complex constant, as the profile, the
 // Settings dialog and the automatic file names use it.
 //
-// Format writes "re + imi" or "re -imi" with six decimals. Parse reads the
-// forms a user types (0.5, -0.5 - 0.3i, 12 + 3j, 0.5 + i, ...) by a small
+// Format writes "re + imi" or "re -imi" with six decimals; an imaginary part
+// that shows as zero is always "+ 0.000000i", so every text reads back to its
+// value. Parse reads the forms a user types (0.5, -0.5 - 0.3i, 12 + 3j, 0.5 + i, ...) by a small
 // token rule and never fails: text that is no constant reads as 0 + 0i or as
 // the partial value the rule yields. Both are independent of the locale.
 #pragma once

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,11 @@ TEST(ComplexParserTest, WritesTheFixedForm)
         {0.5, -0.3, "0.500000 -0.300000i"},
         {-0.5, -0.3, "-0.500000 -0.300000i"},
         {0.0, 0.0, "0.000000 + 0.000000i"},
-        {0.5, -0.0, "0.500000 + -0.000000i"},
+        {0.5, -0.0, "0.500000 + 0.000000i"},
+        {0.3, -0.0, "0.300000 + 0.000000i"},
+        {-0.0, -0.0, "-0.000000 + 0.000000i"},
+        {0.5, -0.0000004, "0.500000 + 0.000000i"},
+        {0.5, -0.0000006, "0.500000 -0.000001i"},
         {-0.7, 0.27015, "-0.700000 + 0.270150i"},
         {1234.5, 0.0000004, "1234.500000 + 0.000000i"},
         {kInf, kNaN, " inf  nani"},
@@ -129,10 +134,32 @@ TEST(ComplexParserTest, WrittenTextReadsBack)
         EXPECT_NEAR(back.re, v.re, 1e-6);
         EXPECT_NEAR(back.im, v.im, 1e-6);
     }
-    // A negative-zero imaginary part is the one form that does not read back.
-    const CComplex back = parser.Parse(parser.Format(CComplex(0.5, -0.0)).c_str());
-    EXPECT_EQ(back.re, 0.0);
-    EXPECT_EQ(back.im, 0.5);
+}
+
+// A constant whose imaginary part is zero of either sign, or rounds to zero
+// in six decimals, must keep its value through its text, and the text must
+// stay the same over any number of rounds (restarts, repeated OKs).
+TEST(ComplexParserTest, ZeroImaginaryPartSurvivesRoundTrips)
+{
+    CComplexParser parser;
+    std::vector<CComplex> values = {{0.5, -0.0}, {-0.0, -0.0}, {0.3, -0.0000004}, {0.3, 0.0000004}};
+    for (const char* typed : {"0.3 - 0i", "0.3 + 0i", "-0.3 -0.000000i", "0.3 - 0.0000001i"})
+        values.push_back(parser.Parse(typed));
+    for (const CComplex& v : values) {
+        std::string text = parser.Format(v);
+        SCOPED_TRACE(text);
+        CComplex back = parser.Parse(text.c_str());
+        EXPECT_NEAR(back.re, v.re, 1e-6);
+        EXPECT_NEAR(back.im, v.im, 1e-6);
+        for (int round = 0; round < 3; ++round) {
+            const std::string again = parser.Format(back);
+            EXPECT_EQ(again, text) << "round " << round;
+            back = parser.Parse(again.c_str());
+            EXPECT_NEAR(back.re, v.re, 1e-6);
+            EXPECT_NEAR(back.im, v.im, 1e-6);
+            text = again;
+        }
+    }
 }
 
 struct ArithmeticRow {

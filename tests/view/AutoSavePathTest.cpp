@@ -69,6 +69,15 @@ TEST(AutoSavePathTest, WindowsNamesMatchTheDocumentedExamples)
     }
 }
 
+TEST(AutoSavePathTest, ZeroImaginaryPartOfEitherSignIsNamedWithAPlus)
+{
+    for (const double im : {0.0, -0.0}) {
+        SCOPED_TRACE(im);
+        EXPECT_EQ(BuildAutoSavePath("/p", 1, CComplex(0.3, im), "", SampleTime(), PathStyle::Posix),
+                  "/p/julia_(0.300000+0.000000i)_" + TIME_PART + ".bmp");
+    }
+}
+
 TEST(AutoSavePathTest, PosixNamesUseTheSlash)
 {
     for (const NameCase& c : TABLE) {
