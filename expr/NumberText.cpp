@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <clocale>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <locale.h>
@@ -51,15 +52,88 @@ int HexDigit(char ch)
     return -1;
 }
 
+char LowerAscii(char ch)
+{
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+// Steps over `word` (lower case) at *p, in either case; false at the first
+// character that differs, as scanf fails there without giving anything back.
+bool SkipWord(const char*& p, const char* word)
+{
+    for (; *word != '\0'; ++word, ++p) {
+        if (LowerAscii(*p) != *word)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ScanDouble(const char* text, double* out)
 {
     if (text == nullptr)
         return false;
+    const char* start = text;
+    while (IsBlank(*start))
+        ++start;
+    // scanf first takes the longest run of characters that can still begin
+    // a number, and fails outright if that run is not one; only then does it
+    // convert the run. strtod alone would read "0x" as 0 and "infin" as inf,
+    // where scanf has already swallowed the characters and reads nothing.
+    const char* p = start;
+    const bool sign = *p == '+' || *p == '-';
+    if (sign)
+        ++p;
+    if (*p == '\0')
+        return false;
+    if (LowerAscii(*p) == 'n') {
+        // "nan" alone: scanf never reads a "(...)" payload after it.
+        if (!SkipWord(p, "nan"))
+            return false;
+    } else if (LowerAscii(*p) == 'i') {
+        if (!SkipWord(p, "inf"))
+            return false;
+        // Once an "i" follows "inf", the whole of "infinity" must.
+        if (LowerAscii(*p) == 'i' && !SkipWord(p, "inity"))
+            return false;
+    } else {
+        bool hex = false;
+        bool gotDigit = false;
+        bool gotDot = false;
+        bool gotExponent = false;
+        char exponent = 'e';
+        if (*p == '0') {
+            ++p;
+            if (LowerAscii(*p) == 'x') {
+                hex = true;
+                exponent = 'p';
+                ++p;
+            } else {
+                gotDigit = true;
+            }
+        }
+        for (;; ++p) {
+            const char ch = *p;
+            if (IsDigit(ch) || (hex && !gotExponent && HexDigit(ch) >= 0))
+                gotDigit = true;
+            else if (gotExponent && LowerAscii(p[-1]) == exponent && (ch == '+' || ch == '-'))
+                continue;
+            else if (gotDigit && !gotExponent && LowerAscii(ch) == exponent)
+                gotExponent = gotDot = true;
+            else if (!gotDot && ch == '.')
+                gotDot = true;
+            else
+                break;
+        }
+        const std::ptrdiff_t taken = p - start;
+        if (taken == (sign ? 1 : 0) || (hex && taken == (sign ? 3 : 2)))
+            return false;
+    }
+    const std::string run(start, p);
     char* end = nullptr;
-    const double value = StrtodC(text, &end);
-    if (end == text)
+    const double value = StrtodC(run.c_str(), &end);
+    if (end == run.c_str())
         return false;
     *out = value;
     return true;
@@ -98,9 +172,12 @@ bool ScanHex(const char* text, unsigned* out)
         else
             value = (value << 4) | static_cast<uint64_t>(d);
     }
+    // As strtoul with a 64-bit unsigned long: a run too long for 64 bits is
+    // all ones whatever its sign; otherwise a "-" negates the 64-bit value.
     if (saturated)
         value = UINT64_MAX;
-    unsigned low = static_cast<unsigned>(value & 0xFFFFFFFFu);
-    *out = negative ? 0u - low : low;
+    else if (negative)
+        value = 0u - value;
+    *out = static_cast<unsigned>(value & 0xFFFFFFFFu);
     return true;
 }

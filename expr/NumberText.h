@@ -11,16 +11,22 @@
 // "nan", "-nan", "inf" and "-inf", as the C library does.
 std::string FormatFixed(double value, int decimals = 6, int width = 0);
 
-// scanf("%lf"): leading blanks, an optional sign, then a decimal or
-// hexadecimal floating number, "inf" or "nan". Text after the number is
-// ignored. Returns false, leaving *out alone, when no number can be read.
+// scanf("%lf") as glibc reads it in the C locale: leading blanks, an
+// optional sign, then a decimal or hexadecimal floating number, "inf",
+// "infinity" or "nan". Text after the number is ignored. Like scanf it fails
+// on a started form that does not end as a number ("0x", "0xg", "infin"),
+// and it reads "nan(...)" as a plain "nan". The same reading on every
+// platform, whatever the local C library's scanf does. Returns false,
+// leaving *out alone, when no number can be read.
 bool ScanDouble(const char* text, double* out);
 
 // printf("%x") of the value's 32 bits: lower-case digits, no prefix.
 std::string FormatHex(unsigned value);
 
-// scanf("%x"): leading blanks, an optional sign, an optional 0x or 0X, then
-// hexadecimal digits up to the first other character. The result is the
-// low 32 bits (a "-" negates them); a run too long for 64 bits reads as all
-// ones. Returns false, leaving *out alone, when no digit can be read.
+// scanf("%x") as glibc reads it on a 64-bit system, on every platform:
+// leading blanks, an optional sign, an optional 0x or 0X, then hexadecimal
+// digits up to the first other character. The result is the low 32 bits of
+// the 64-bit value (a "-" negates it); a run too long for 64 bits reads as
+// all ones, with either sign. Returns false, leaving *out alone, when no
+// digit can be read.
 bool ScanHex(const char* text, unsigned* out);

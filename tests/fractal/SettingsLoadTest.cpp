@@ -114,6 +114,28 @@ TEST(SettingsLoadTest, HandEditedValuesAreUsedAsReadAndTheirTextsKept)
     EXPECT_EQ(profile.m_Writes.size(), std::size(FIRST_START));
 }
 
+// Texts where scanf's "%lf" has begun a number and found none: the fields
+// keep their values, as with any other text that holds no number.
+TEST(SettingsLoadTest, StartedFormsThatAreNoNumberLeaveTheFieldsAlone)
+{
+    CMemoryProfile profile;
+    profile.SetString("Zentavo", "XPos", "0x");
+    profile.SetString("Zentavo", "YPos", "-0xg");
+    profile.SetString("Zentavo", "Size", "infin");
+    profile.SetString("Zentavo", "Bound", "infinit");
+    FractalSettings settings;
+    settings.XPos = 0.25;
+    settings.YPos = -0.5;
+    settings.Size = 1.5;
+    settings.Bound = 3.0;
+    LoadSettings(settings, profile);
+    EXPECT_EQ(settings.XPos, 0.25);
+    EXPECT_EQ(settings.YPos, -0.5);
+    EXPECT_EQ(settings.Size, 1.5);
+    EXPECT_EQ(settings.Bound, 3.0);
+    ExpectStored(profile, {"Size", false, 0, "infin"});
+}
+
 TEST(SettingsLoadTest, TextThatIsNoConstantReadsAsParseGivesIt)
 {
     struct Case {
