@@ -28,6 +28,12 @@ TEST(EvaluatorTest, ResultsTable)
         {"c = z*z + c", 0.2875, 0.45},
         {"z = z", 0.5, 0.25},
         {"z = 1.5 + z", 2.0, 0.25},
+        // A negative imaginary part right after a fraction, with and without
+        // its own digits, and after a fraction of its own.
+        {"z = 1.5-2i", 1.5, -2.0},
+        {"z = 0.5-i", 0.5, -1.0},
+        {"z = 2.25 - 0.5i", 2.25, -0.5},
+        {"z = z - 1.5-2i", -1.0, 2.25},
     };
     for (const EvalRow& row : rows) {
         SCOPED_TRACE(row.text);
