@@ -167,6 +167,39 @@ TEST_F(SavingModeTest, UpStopsAtTheRootOfTheVolume)
     EXPECT_EQ(dlg.m_strPath, QStringLiteral("/"));
 }
 
+// A volume mounted below "/" has its own root, which ".." never passes. The
+// drive list gets the tree as one more volume, as a mount point there would
+// show in it, and the user picks it from the list with the keyboard.
+TEST_F(SavingModeTest, UpStopsAtTheRootOfAVolumeOtherThanTheFileSystemRoot)
+{
+    CBrowseDlg dlg(nullptr);
+    const QString tree = m_strTree;
+    WhenModal<CBrowseDlg>([&tree](CBrowseDlg& browse) {
+        browse.m_ctrlDrives->addItem(tree);
+        browse.m_ctrlDrives->setFocus();
+        QTest::keyClick(browse.m_ctrlDrives, Qt::Key_End);
+        ASSERT_EQ(browse.m_ctrlDrives->currentText(), tree);
+        EXPECT_EQ(browse.m_strPath, tree);
+        EXPECT_EQ(Items(browse), (QStringList{".hidden", "alpha", "beta"}));
+
+        DoubleClick(browse, QStringLiteral("beta"));
+        DoubleClick(browse, QStringLiteral("inner"));
+        EXPECT_EQ(browse.m_strPath, tree + QStringLiteral("/beta/inner"));
+        DoubleClick(browse, QStringLiteral(".."));
+        DoubleClick(browse, QStringLiteral(".."));
+        EXPECT_EQ(browse.m_strPath, tree);
+        EXPECT_EQ(Items(browse), (QStringList{".hidden", "alpha", "beta"}));
+
+        // Even a ".." that somehow stood in the root's list stays at the root.
+        browse.m_ctrlFolders->addItem(QStringLiteral(".."));
+        DoubleClick(browse, QStringLiteral(".."));
+        EXPECT_EQ(browse.m_strPath, tree);
+        Click(Child<QPushButton>(browse, "IDOK"));
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetPath(), tree);
+}
+
 TEST_F(SavingModeTest, OkStoresModeAndFolderInTheRecordAndTheProfile)
 {
     WhenModal<CSavingModeDlg>([](CSavingModeDlg& dlg) {

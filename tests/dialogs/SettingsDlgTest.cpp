@@ -129,6 +129,49 @@ TEST_F(SettingsDlgTest, ZoomRateTypedByHandIsTakenAsTyped)
     EXPECT_EQ(Stored("Percentage").toInt(), 50);
 }
 
+TEST_F(SettingsDlgTest, SignsTypedIntoTheZoomRateNeverMakeANumber)
+{
+    // From the keyboard the signs do not get in at all.
+    RunSettings([](CSettingsDlg& dlg) {
+        QLineEdit* rate = Child<QLineEdit>(dlg, "IDC_ZOOMRATE");
+        TypeInto(rate, QStringLiteral("+-5"));
+        EXPECT_EQ(rate->text(), QStringLiteral("5"));
+        Click(Child<QPushButton>(dlg, "IDOK"));
+    });
+    EXPECT_TRUE(m_Messages.isEmpty());
+    EXPECT_EQ(g_Settings.Percentage, 5);
+    EXPECT_EQ(Stored("Percentage").toInt(), 5);
+
+    // Put there by a program, past the keyboard's filter, two signs are no
+    // integer: the exchange refuses them, one sign is taken.
+    struct Row {
+        const char* text;
+        int taken;  // 0: refused
+    };
+    const Row rows[] = {{"+-5", 0}, {"-+5", 0}, {"++5", 0}, {"--5", 0}, {"+ 5", 0}, {"+", 0},
+                        {"+5", 5}, {"-5", -5}, {" 7 ", 7}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        m_Messages.clear();
+        g_Settings.Percentage = 200;
+        RunSettings([&](CSettingsDlg& dlg) {
+            QLineEdit* rate = Child<QLineEdit>(dlg, "IDC_ZOOMRATE");
+            rate->setText(QString::fromLatin1(row.text));
+            Click(Child<QPushButton>(dlg, "IDOK"));
+            if (row.taken == 0) {
+                EXPECT_TRUE(dlg.isVisible());
+                EXPECT_EQ(m_Messages, QStringList{QStringLiteral("Please enter an integer.")});
+                EXPECT_EQ(dlg.focusWidget(), rate);
+                Click(Child<QPushButton>(dlg, "IDCANCEL"));
+            }
+        });
+        EXPECT_EQ(g_Settings.Percentage, row.taken == 0 ? 200 : row.taken);
+        if (row.taken != 0) {
+            EXPECT_TRUE(m_Messages.isEmpty());
+        }
+    }
+}
+
 TEST_F(SettingsDlgTest, StepsStayWithinOneHundredAndOneThousand)
 {
     RunSettings([](CSettingsDlg& dlg) {
