@@ -8,9 +8,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -20,11 +22,18 @@
 #include "fractal/FractalSettings.h"
 #include "view/AutoSavePath.h"
 #include "view/BitmapFile.h"
+#include "view/PointerText.h"
 
 namespace {
 
 // What an erased view shows: the window colour of a plain view.
 constexpr QRgb BACKGROUND = 0xFFFFFFFF;
+
+// One notch of a mouse wheel in angle delta units (eighths of a degree).
+constexpr int WHEEL_NOTCH = 120;
+// How far, in device pixels along either axis, a left press must move
+// before it pans instead of being a click.
+constexpr int PAN_THRESHOLD = 3;
 
 // Hides the mouse cursor for the length of a long operation; whatever way
 // the operation ends, the cursor comes back exactly once.
@@ -128,6 +137,8 @@ CZentavoView::CZentavoView(IProfile& profile, QWidget* parent)
     // paintEvent covers every pixel itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    // The pointer's pane follows the pointer with no button held.
+    setMouseTracking(true);
 }
 
 CZentavoView::~CZentavoView() = default;
@@ -205,10 +216,36 @@ void CZentavoView::RequestRepaint()
         Qt::QueuedConnection);
 }
 
+Viewport CZentavoView::CurrentViewport() const
+{
+    return Viewport{m_XPos, m_YPos, m_Size};
+}
+
+void CZentavoView::SetViewport(const Viewport& viewport)
+{
+    m_XPos = viewport.x;
+    m_YPos = viewport.y;
+    m_Size = viewport.size;
+}
+
+void CZentavoView::SetHistoryClock(CViewportHistory::Clock clock)
+{
+    m_History.SetClock(std::move(clock));
+}
+
+void CZentavoView::MovedFrom(const Viewport& before, ViewportMove move)
+{
+    m_History.Record(before, CurrentViewport(), move);
+    emit HistoryChanged();
+    UpdatePointerText();
+}
+
 void CZentavoView::OnFractalDraw()
 {
+    const Viewport before = CurrentViewport();
     TakeOverSettings();
     m_bDrawPending = 1;
+    MovedFrom(before, ViewportMove::Jump);
     RequestRepaint();
 }
 
@@ -230,7 +267,33 @@ void CZentavoView::OnFractalZoomout()
 
 void CZentavoView::OnFractalResetzoom()
 {
+    const Viewport before = CurrentViewport();
     TakeOverSettings();
+    MovedFrom(before, ViewportMove::Jump);
+}
+
+void CZentavoView::OnFractalBack()
+{
+    const std::optional<Viewport> target = m_History.Back(CurrentViewport());
+    if (!target)
+        return;
+    SetViewport(*target);
+    emit HistoryChanged();
+    UpdatePointerText();
+    m_bZoomPending = 1;
+    RequestRepaint();
+}
+
+void CZentavoView::OnFractalForward()
+{
+    const std::optional<Viewport> target = m_History.Forward(CurrentViewport());
+    if (!target)
+        return;
+    SetViewport(*target);
+    emit HistoryChanged();
+    UpdatePointerText();
+    m_bZoomPending = 1;
+    RequestRepaint();
 }
 
 void CZentavoView::OnFractalAcquirepoint()
@@ -250,14 +313,26 @@ void CZentavoView::OnSettingsSavingmode()
     OnSettingsSavingmodeCommand(this, m_Profile);
 }
 
-void CZentavoView::OnLButtonDown(int x, int y)
+bool CZentavoView::IsOnPicture(int x, int y, const ViewGrid& grid) const
 {
-    const ScreenMetrics metrics = GetScreenMetrics();
     // The grid covers the columns 0 to 2 * halfW and the rows 0 to
     // 2 * halfH; a click beyond them (a window larger than the screen the
     // grid was made for) is not on the picture.
+    return x >= 0 && y >= 0 && x <= 2 * grid.halfW && y <= 2 * grid.halfH;
+}
+
+QPoint CZentavoView::DevicePixel(const QPointF& logical) const
+{
+    // The grid counts device pixels; so does the pointer.
+    const double scale = DeviceScale();
+    return QPoint(static_cast<int>(std::floor(logical.x() * scale)), static_cast<int>(std::floor(logical.y() * scale)));
+}
+
+void CZentavoView::OnLButtonDown(int x, int y)
+{
+    const ScreenMetrics metrics = GetScreenMetrics();
     const ViewGrid grid = ComputeGrid(m_Size, metrics);
-    const bool onPicture = x >= 0 && y >= 0 && x <= 2 * grid.halfW && y <= 2 * grid.halfH;
+    const bool onPicture = IsOnPicture(x, y, grid);
 
     if (m_bAcquirePoint) {
         if (onPicture) {
@@ -273,6 +348,7 @@ void CZentavoView::OnLButtonDown(int x, int y)
     if (m_nZoomMode != 0) {
         if (!onPicture)
             return;
+        const Viewport before = CurrentViewport();
         m_XPos = (m_XPos - m_Size) + x * (m_Size / grid.halfW);
         m_YPos = (m_YPos - m_Size) + y * (m_Size / grid.halfH);
         const int factor = g_Settings.Percentage / 100;
@@ -282,20 +358,183 @@ void CZentavoView::OnLButtonDown(int x, int y)
             m_Size = factor * m_Size;
         m_bZoomPending = 1;
         m_nZoomMode = 0;
+        MovedFrom(before, ViewportMove::Jump);
         RequestRepaint();
+    }
+}
+
+void CZentavoView::OnMouseWheel(int x, int y, int notches)
+{
+    // The user's zoom rate in doubles: 150 zooms by 1.5 here, although the
+    // zoom click's integer factor makes it 1.
+    const double f = g_Settings.Percentage / 100.0;
+    if (f <= 1.0 || notches == 0)
+        return;
+    const ViewGrid grid = ComputeGrid(m_Size, GetScreenMetrics());
+    if (grid.halfW <= 0 || grid.halfH <= 0 || !IsOnPicture(x, y, grid))
+        return;
+    const Viewport before = CurrentViewport();
+    const bool bIn = notches > 0;
+    for (int notch = notches > 0 ? notches : -notches; notch > 0; --notch) {
+        // The point under the pointer, the new size, then the centre that
+        // puts that point under the pointer again, each in this order.
+        const double px = (m_XPos - m_Size) + x * (m_Size / grid.halfW);
+        const double py = (m_YPos - m_Size) + y * (m_Size / grid.halfH);
+        const double size = bIn ? m_Size / f : m_Size * f;
+        m_XPos = (px + size) - x * (size / grid.halfW);
+        m_YPos = (py + size) - y * (size / grid.halfH);
+        m_Size = size;
+    }
+    // Drawn as a zoom click draws; an armed mode stays armed.
+    m_bZoomPending = 1;
+    MovedFrom(before, ViewportMove::WheelNotch);
+    RequestRepaint();
+}
+
+bool CZentavoView::PanBy(QPoint shift)
+{
+    const ViewGrid grid = ComputeGrid(m_Size, GetScreenMetrics());
+    if (grid.halfW <= 0 || grid.halfH <= 0)
+        return false;
+    const Viewport before = CurrentViewport();
+    // The picture followed the pointer: the plane moves the other way.
+    m_XPos = m_XPos - shift.x() * (m_Size / grid.halfW);
+    m_YPos = m_YPos - shift.y() * (m_Size / grid.halfH);
+    m_bZoomPending = 1;
+    MovedFrom(before, ViewportMove::Jump);
+    RequestRepaint();
+    return true;
+}
+
+void CZentavoView::EndDrag()
+{
+    m_bPressed = false;
+    if (m_bPanning) {
+        m_bPanning = false;
+        m_PanShift = QPoint();
+        update();
     }
 }
 
 void CZentavoView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        // The grid counts device pixels; so does the click.
-        const double scale = DeviceScale();
-        const QPointF pos = event->position();
-        OnLButtonDown(static_cast<int>(std::floor(pos.x() * scale)),
-                      static_cast<int>(std::floor(pos.y() * scale)));
+    switch (event->button()) {
+    case Qt::LeftButton: {
+        const QPoint at = DevicePixel(event->position());
+        // An armed mode takes the press as its click; with nothing armed
+        // the click does nothing, and moving on from it pans.
+        const bool bArmed = m_bAcquirePoint || m_nZoomMode != 0;
+        OnLButtonDown(at.x(), at.y());
+        if (!bArmed && IsOnPicture(at.x(), at.y(), ComputeGrid(m_Size, GetScreenMetrics()))) {
+            m_bPressed = true;
+            m_bPanning = false;
+            m_PressAt = at;
+        }
+        break;
+    }
+    case Qt::BackButton:
+        OnFractalBack();
+        event->accept();
+        return;
+    case Qt::ForwardButton:
+        OnFractalForward();
+        event->accept();
+        return;
+    default:
+        break;
     }
     QWidget::mousePressEvent(event);
+}
+
+void CZentavoView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = DevicePixel(event->position());
+    if (m_bPressed) {
+        if (!(event->buttons() & Qt::LeftButton)) {
+            // The release went elsewhere (a window took the pointer).
+            EndDrag();
+        } else {
+            const QPoint shift = at - m_PressAt;
+            if (!m_bPanning && (std::abs(shift.x()) >= PAN_THRESHOLD || std::abs(shift.y()) >= PAN_THRESHOLD))
+                m_bPanning = true;
+            if (m_bPanning && shift != m_PanShift) {
+                m_PanShift = shift;
+                update();
+            }
+        }
+    }
+    m_PointerAt = at;
+    UpdatePointerText();
+    QWidget::mouseMoveEvent(event);
+}
+
+void CZentavoView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_bPressed) {
+        const bool bPanned = m_bPanning;
+        const QPoint shift = DevicePixel(event->position()) - m_PressAt;
+        m_bPressed = false;
+        m_bPanning = false;
+        if (bPanned) {
+            // The shifted picture stays until the panned one replaces it.
+            m_PanShift = shift;
+            if (!PanBy(shift)) {
+                m_PanShift = QPoint();
+                update();
+            }
+        }
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CZentavoView::wheelEvent(QWheelEvent* event)
+{
+    const QPoint at = DevicePixel(event->position());
+    if (m_bPanning || !IsOnPicture(at.x(), at.y(), ComputeGrid(m_Size, GetScreenMetrics()))) {
+        event->ignore();
+        return;
+    }
+    // Touchpads send fractions of a notch; they add up to whole ones.
+    m_nWheelRemainder += event->angleDelta().y();
+    const long long notches = m_nWheelRemainder / WHEEL_NOTCH;
+    m_nWheelRemainder -= notches * WHEEL_NOTCH;
+    if (notches != 0)
+        OnMouseWheel(at.x(), at.y(), static_cast<int>(notches));
+    event->accept();
+}
+
+void CZentavoView::leaveEvent(QEvent* event)
+{
+    m_PointerAt.reset();
+    UpdatePointerText();
+    QWidget::leaveEvent(event);
+}
+
+void CZentavoView::SetPointerTextHandler(PointerTextHandler handler)
+{
+    m_PointerTextHandler = std::move(handler);
+}
+
+void CZentavoView::UpdatePointerText()
+{
+    QString text;
+    if (m_PointerAt && m_Size > 0.0 && std::isfinite(m_Size)) {
+        const ViewGrid grid = ComputeGrid(m_Size, GetScreenMetrics());
+        // While a pan moves the picture, the point under the pointer is the
+        // one it grabbed.
+        const QPoint at = *m_PointerAt - (m_bPanning ? m_PanShift : QPoint());
+        if (grid.halfW > 0 && grid.halfH > 0 && IsOnPicture(m_PointerAt->x(), m_PointerAt->y(), grid)) {
+            // The mapping of a click (Acquire Point).
+            const double re = (m_XPos - m_Size) + at.x() * grid.dx;
+            const double im = (m_YPos - m_Size) + at.y() * grid.dy;
+            text = QString::fromStdString(FormatPointerText(re, im, std::min(grid.dx, grid.dy), m_Size));
+        }
+    }
+    if (text == m_strPointerText)
+        return;
+    m_strPointerText = text;
+    if (m_PointerTextHandler)
+        m_PointerTextHandler(text);
 }
 
 void CZentavoView::OnDraw()
@@ -324,6 +563,9 @@ void CZentavoView::OnDraw()
 
         CImageSink sink(m_Picture, metrics, [this](const char* text) { SetStatusText(QString::fromUtf8(text)); });
         RenderPicture(m_Fractal, viewport, g_Settings.Color, sink);
+        // A pan in progress keeps moving whatever picture is there.
+        if (!m_bPanning)
+            m_PanShift = QPoint();
     }
     m_bDrawPending = 0;
     m_bZoomPending = 0;
@@ -337,8 +579,9 @@ void CZentavoView::paintEvent(QPaintEvent* event)
     painter.fillRect(event->rect(), QColor::fromRgb(BACKGROUND));
     if (!m_Picture.isNull()) {
         // One picture pixel per device pixel, sharp on a scaled screen.
-        m_Picture.setDevicePixelRatio(DeviceScale());
-        painter.drawImage(QPointF(0, 0), m_Picture);
+        const double scale = DeviceScale();
+        m_Picture.setDevicePixelRatio(scale);
+        painter.drawImage(QPointF(m_PanShift.x() / scale, m_PanShift.y() / scale), m_Picture);
     }
 }
 

@@ -21,10 +21,12 @@
 #include "expr/Complex.h"
 #include "fractal/Fractal.h"
 #include "view/Renderer.h"
+#include "view/ViewportHistory.h"
 
 class IProfile;
 class QMouseEvent;
 class QPaintEvent;
+class QWheelEvent;
 
 inline constexpr const char* STATUS_SAVING = "Please wait while saving the fractal";
 
@@ -62,6 +64,19 @@ public:
     // The picture as it stands (grid-sized; may be null before any draw).
     const QImage& Picture() const { return m_Picture; }
 
+    // Where the text of the pointer's pane goes: the plane point under the
+    // pointer and the size, or an empty text when the pointer is off the
+    // picture. It follows the pointer and every change of the viewport.
+    using PointerTextHandler = std::function<void(const QString& text)>;
+    void SetPointerTextHandler(PointerTextHandler handler);
+    const QString& PointerText() const { return m_strPointerText; }
+
+    // The clock that tells the notches of one wheel run apart from the next
+    // (seconds); an empty one is the steady clock.
+    void SetHistoryClock(CViewportHistory::Clock clock);
+    bool CanGoBack() const { return m_History.CanGoBack(); }
+    bool CanGoForward() const { return m_History.CanGoForward(); }
+
     // The view's commands, named after their menu paths.
     void OnFractalDraw();          // ID_FRACTAL_DRAW, Ctrl+F1
     void OnFractalRedraw();        // ID_FRACTAL_REDRAW, Ctrl+F2
@@ -72,12 +87,20 @@ public:
     void OnFractalSettings();      // ID_FRACTAL_SETTINGS, Ctrl+G
     void OnSettingsSavingmode();   // ID_SETTINGS_SAVINGMODE
     void OnFileSave();             // ID_FILE_SAVE, Ctrl+S
+    // The viewport before the last move, and back again; each draws the
+    // viewport it goes to and changes nothing else.
+    void OnFractalBack();          // Alt+Left, the mouse's back button
+    void OnFractalForward();       // Alt+Right, the mouse's forward button
 
     // The paint handler: draws the picture into the backing image when a
     // request is pending, then clears both requests.
     void OnDraw();
     // A left click at device pixel (x, y) of the client area.
     void OnLButtonDown(int x, int y);
+    // `notches` turns of the wheel (forward positive) with the pointer at
+    // device pixel (x, y): each zooms around the point under the pointer by
+    // Percentage / 100 in doubles, which keeps that point where it is.
+    void OnMouseWheel(int x, int y, int notches);
 
     int m_bAcquirePoint;
     CComplex m_AcquiredPoint;
@@ -89,12 +112,31 @@ public:
     int m_bZoomPending;
     int m_nZoomMode;  // 0 none, 1 zoom in, 2 zoom out
 
+signals:
+    // Back or Forward may have become possible or impossible.
+    void HistoryChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void TakeOverSettings();
+    Viewport CurrentViewport() const;
+    void SetViewport(const Viewport& viewport);
+    // After a move from `before`: the history and the pointer's pane.
+    void MovedFrom(const Viewport& before, ViewportMove move);
+    // The move of the viewport by a pan of the pointer; false when the grid
+    // has no extent to map it.
+    bool PanBy(QPoint shift);
+    void EndDrag();
+    bool IsOnPicture(int x, int y, const ViewGrid& grid) const;
+    QPoint DevicePixel(const QPointF& logical) const;
+    void UpdatePointerText();
     // The repaint request of Draw, Redraw and a zoom click.
     void RequestRepaint();
     void SetStatusText(const QString& text);
@@ -108,4 +150,18 @@ private:
     std::optional<ScreenMetrics> m_FixedMetrics;
     QImage m_Picture;
     bool m_bInOnDraw = false;
+
+    CViewportHistory m_History;
+    // Angle delta short of a whole notch, from a touchpad's small steps.
+    long long m_nWheelRemainder = 0;
+    // A left press with nothing armed, which a move turns into a pan; all in
+    // device pixels. The shift moves the last picture until the panned one
+    // replaces it.
+    bool m_bPressed = false;
+    bool m_bPanning = false;
+    QPoint m_PressAt;
+    QPoint m_PanShift;
+    std::optional<QPoint> m_PointerAt;
+    PointerTextHandler m_PointerTextHandler;
+    QString m_strPointerText;
 };

@@ -1,13 +1,19 @@
 #include "ViewFixture.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 #include <vector>
 
 #include "app/MessageBox.h"
+#include "expr/ComplexParser.h"
 #include "fractal/Fractal.h"
 #include "fractal/FractalSettings.h"
 
@@ -69,4 +75,44 @@ QImage ViewTest::Shown() const
 int ViewTest::DrawCount() const
 {
     return static_cast<int>(m_StatusTexts.count(QString::fromUtf8(STATUS_DRAWING)));
+}
+
+void ViewTest::SendWheel(QPoint at, int angleDelta)
+{
+    QWindow* window = m_pView->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPointF local = window->mapFromGlobal(m_pView->mapToGlobal(QPointF(at)));
+    QWheelEvent event(local, window->mapToGlobal(local), QPoint(), QPoint(0, angleDelta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+QImage ViewTest::RenderProgramPicture([[maybe_unused]] const Viewport& viewport, [[maybe_unused]] ScreenMetrics metrics)
+{
+#ifndef ZENTAVO_RENDER_PATH
+    ADD_FAILURE() << "zentavo-render is not part of this build";
+    return QImage();
+#else
+    const QString output = m_Dir.filePath(QStringLiteral("render.bmp"));
+    QFile::remove(output);
+    const auto number = [](double value) { return QString::number(value, 'g', 17); };
+    CComplexParser parser;
+    QProcess render;
+    render.start(QStringLiteral(ZENTAVO_RENDER_PATH),
+                 {QStringLiteral("--no-profile"), QStringLiteral("--screen"),
+                  QStringLiteral("%1x%2").arg(metrics.width).arg(metrics.height),
+                  QStringLiteral("--type"), QString::number(g_Settings.Type),
+                  QStringLiteral("--x"), number(viewport.x), QStringLiteral("--y"), number(viewport.y),
+                  QStringLiteral("--size"), number(viewport.size), QStringLiteral("--bound"), number(g_Settings.Bound),
+                  QStringLiteral("--color"), QString::number(static_cast<unsigned>(g_Settings.Color), 16),
+                  QStringLiteral("--constant"), QString::fromStdString(parser.Format(g_Settings.Constant)),
+                  QStringLiteral("--function"), QString::fromStdString(g_Settings.Function),
+                  QStringLiteral("--output"), output});
+    if (!render.waitForFinished(120000) || render.exitStatus() != QProcess::NormalExit || render.exitCode() != 0) {
+        ADD_FAILURE() << "zentavo-render failed: " << render.readAllStandardError().toStdString();
+        return QImage();
+    }
+    return QImage(output).convertToFormat(QImage::Format_RGB32);
+#endif
 }

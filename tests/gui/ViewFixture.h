@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,13 @@ protected:
     QImage Shown() const;
     // How many pictures were drawn since the texts were last cleared.
     int DrawCount() const;
+    // A wheel turn at `at` (the view's logical pixels) as the platform hands
+    // it over: to the window, which gives it to the widget under the pointer.
+    void SendWheel(QPoint at, int angleDelta);
+    // zentavo-render's picture of g_Settings' kind, bound, constant, formula
+    // and colour at `viewport` on `metrics`; null (with a failure) when the
+    // program fails or is not part of the build.
+    QImage RenderProgramPicture(const Viewport& viewport, ScreenMetrics metrics);
 
     QTemporaryDir m_Dir;
     std::unique_ptr<CQSettingsProfile> m_pProfile;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include "ViewFixture.h"
 #include "fractal/FractalSettings.h"
@@ -43,6 +44,26 @@ TEST_F(ViewHiDpiTest, ClickMapsThroughTheScale)
     EXPECT_NEAR(m_pView->m_XPos, 1.0, 1e-12);
     EXPECT_NEAR(m_pView->m_YPos, 0.0, 1e-12);
     EXPECT_EQ(m_pView->m_Size, 1.0);
+}
+
+TEST_F(ViewHiDpiTest, WheelAndDragMapThroughTheScale)
+{
+    // Logical (90, 45) is device pixel (180, 90), the point 1 + 0i; a notch
+    // forward halves the size around it.
+    SendWheel(QPoint(90, 45), 120);
+    Settle();
+    EXPECT_EQ(m_pView->m_XPos, 0.5);
+    EXPECT_EQ(m_pView->m_YPos, 0.0);
+    EXPECT_EQ(m_pView->m_Size, 1.0);
+    // Ten logical pixels are twenty device pixels of the grid.
+    QWindow* window = m_pView->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+    QTest::mouseMove(window, QPoint(70, 40));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(70, 40));
+    Settle();
+    EXPECT_EQ(m_pView->m_XPos, 0.5 - 20 * (1.0 / 120));
+    EXPECT_EQ(m_pView->m_YPos, 0.0);
+    EXPECT_EQ(CompareTopLeft(ReferencePicture(Viewport{m_pView->m_XPos, 0.0, 1.0}, DEVICE_SCREEN), Shown()), "");
 }
 
 TEST_F(ViewHiDpiTest, SaveWritesDevicePixels)

@@ -1,0 +1,21 @@
+// The text of the status pane that follows the pointer: the point of the
+// plane under it and the viewport's size, as
+//   "-0.743644 + 0.131826i  size 0.0015"
+// The point is in fixed notation with at least POINTER_MIN_DECIMALS
+// decimals, and more when neighbouring pixels lie closer together than
+// that shows, so that two neighbouring pixels never read alike; but never
+// more than the seventeen significant digits that tell two doubles apart
+// (nor more than POINTER_MAX_DECIMALS). The size has six significant
+// digits. Nothing depends on the locale.
+#pragma once
+
+#include <string>
+
+inline constexpr int POINTER_MIN_DECIMALS = 6;
+inline constexpr int POINTER_MAX_DECIMALS = 40;
+
+// The decimals that tell apart two points `step` apart (the smaller of the
+// grid's dx and dy).
+int PointerDecimals(double step);
+
+std::string FormatPointerText(double re, double im, double step, double size);

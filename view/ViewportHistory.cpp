@@ -1,0 +1,69 @@
+#include "view/ViewportHistory.h"
+
+#include <chrono>
+
+bool SameViewport(const Viewport& a, const Viewport& b)
+{
+    return a.x == b.x && a.y == b.y && a.size == b.size;
+}
+
+CViewportHistory::CViewportHistory()
+{
+    m_Back.reserve(VIEWPORT_HISTORY_STEPS);
+}
+
+void CViewportHistory::SetClock(Clock clock)
+{
+    m_Clock = std::move(clock);
+}
+
+double CViewportHistory::Now() const
+{
+    if (m_Clock)
+        return m_Clock();
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void CViewportHistory::Record(const Viewport& before, const Viewport& after, ViewportMove move)
+{
+    if (move == ViewportMove::WheelNotch) {
+        const double now = Now();
+        const bool bSameRun = m_bInWheelRun && now - m_dLastNotch < VIEWPORT_WHEEL_RUN_SECONDS;
+        m_bInWheelRun = true;
+        m_dLastNotch = now;
+        // The run's first notch recorded where it started.
+        if (bSameRun)
+            return;
+    } else {
+        m_bInWheelRun = false;
+    }
+    if (SameViewport(before, after))
+        return;
+    if (m_Back.size() == static_cast<std::size_t>(VIEWPORT_HISTORY_STEPS))
+        m_Back.erase(m_Back.begin());
+    m_Back.push_back(before);
+    m_Forward.clear();
+}
+
+std::optional<Viewport> CViewportHistory::Back(const Viewport& current)
+{
+    m_bInWheelRun = false;
+    if (m_Back.empty())
+        return std::nullopt;
+    const Viewport target = m_Back.back();
+    m_Back.pop_back();
+    m_Forward.push_back(current);
+    return target;
+}
+
+std::optional<Viewport> CViewportHistory::Forward(const Viewport& current)
+{
+    m_bInWheelRun = false;
+    if (m_Forward.empty())
+        return std::nullopt;
+    const Viewport target = m_Forward.back();
+    m_Forward.pop_back();
+    m_Back.push_back(current);
+    return target;
+}
