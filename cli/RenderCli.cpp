@@ -29,9 +29,43 @@ constexpr const char* PROGRAM = "zentavo-render: ";
 // many pixels the buffer and the file would take gigabytes.
 constexpr long long CLI_MAX_PIXELS = 1LL << 28;
 
+// Control characters, C0, DEL and C1 (as UTF-8), written as escapes: an
+// echoed value or path must neither break the error's one line nor drive
+// the terminal. Everything else, bytes that are not UTF-8 included, is
+// left as it is.
+std::string OneLine(const std::string& text)
+{
+    static const char DIGITS[] = "0123456789abcdef";
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
+            line += "\\n";
+        } else if (byte == '\r') {
+            line += "\\r";
+        } else if (byte == '\t') {
+            line += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            line += "\\x";
+            line += DIGITS[byte >> 4];
+            line += DIGITS[byte & 0xf];
+        } else if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80
+                   && static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            const auto c1 = static_cast<unsigned char>(text[++i]);
+            line += "\\u00";
+            line += DIGITS[c1 >> 4];
+            line += DIGITS[c1 & 0xf];
+        } else {
+            line += static_cast<char>(byte);
+        }
+    }
+    return line;
+}
+
 int Fail(std::ostream& err, int code, const std::string& message)
 {
-    err << PROGRAM << message << '\n' << std::flush;
+    err << PROGRAM << OneLine(message) << '\n' << std::flush;
     return code;
 }
 
@@ -195,6 +229,10 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
         return Fail(err, CLI_FAILED, failure.empty() ? "The picture could not be written to " + path + "." : failure);
     path = written;
 
+    // The picture is complete and in place by now and stays; but a caller
+    // that reads the path (a script) gets none, so the run has failed.
     out << path << '\n' << std::flush;
+    if (!out)
+        return Fail(err, CLI_FAILED, "The picture was written to " + path + ", but its path could not be printed.");
     return CLI_OK;
 }

@@ -1,15 +1,41 @@
 // zentavo-render: one fractal picture from the command line, as a BMP file.
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <clocale>
 #include <iostream>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "cli/RenderCli.h"
 
+namespace {
+
+// A standard descriptor the caller closed would be handed to the next file
+// opened, and the path would then be printed into the picture. Hold its
+// place with /dev/null opened for reading only, so writes to it still fail
+// and the missing output is reported.
+void HoldClosedStandardDescriptors()
+{
+#ifndef _WIN32
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int held = open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) {
+            dup2(held, fd);
+            close(held);
+        }
+    }
+#endif
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    HoldClosedStandardDescriptors();
     QCoreApplication app(argc, argv);
     // Qt has taken the user's locale from the environment; numbers must be
     // read and written the same under every locale.

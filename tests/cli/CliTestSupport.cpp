@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cli/ReadOnlyProfile.h"
 #include "fractal/Fractal.h"
 
@@ -21,13 +23,18 @@ QProcessEnvironment IsolatedEnvironment(const QString& home)
     return env;
 }
 
-ChildRun RunRender(const QStringList& args, const QString& workDir, const QProcessEnvironment& env)
+ChildRun RunRender(const QStringList& args, const QString& workDir, const QProcessEnvironment& env,
+                   const ChildStdout& stdoutTo)
 {
     QProcess process;
     process.setProgram(QStringLiteral(ZENTAVO_RENDER_PATH));
     process.setArguments(args);
     process.setWorkingDirectory(workDir);
     process.setProcessEnvironment(env);
+    if (stdoutTo.kind == ChildStdout::File)
+        process.setStandardOutputFile(stdoutTo.file);
+    else if (stdoutTo.kind == ChildStdout::Closed)
+        process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
     process.start();
     ChildRun run;
     if (!process.waitForStarted(30000))

@@ -24,8 +24,16 @@ struct ChildRun {
 // so that no test ever reads or writes the real user's profile.
 QProcessEnvironment IsolatedEnvironment(const QString& home);
 
+// Where the child's standard output goes: a pipe the test reads, a file
+// (such as /dev/full), or nowhere at all (the descriptor closed).
+struct ChildStdout {
+    enum Kind { Pipe, File, Closed } kind = Pipe;
+    QString file;
+};
+
 // Runs the real executable in `workDir`.
-ChildRun RunRender(const QStringList& args, const QString& workDir, const QProcessEnvironment& env);
+ChildRun RunRender(const QStringList& args, const QString& workDir, const QProcessEnvironment& env,
+                   const ChildStdout& stdoutTo = {});
 
 // The default settings, as a first start loads them.
 FractalSettings DefaultSettings();

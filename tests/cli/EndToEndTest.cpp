@@ -12,7 +12,24 @@
 #include "CliTestSupport.h"
 #include "expr/ExpressionEngine.h"
 
+// Failures show texts as texts.
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace {
+
+// The control characters of a text, C0, DEL and C1, in their order.
+QString ControlCharacters(const QString& text)
+{
+    QString found;
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x20 || (ch.unicode() >= 0x7f && ch.unicode() <= 0x9f))
+            found += ch;
+    }
+    return found;
+}
 
 class RenderProgramTest : public ::testing::Test {
 protected:
@@ -194,6 +211,16 @@ TEST_F(RenderProgramTest, BadInputGivesOneLineAndWritesNothing)
         {"--type", "julia_generic", "--function", "z = c +"},
         {"--size", "0"},
         {"stray"},
+        // Control characters in echoed values must not break the line.
+        {"--x", "1\n2"},
+        {"--color", "f\rf"},
+        {"--type", "\x1b[2Jjulia"},
+        {"--bits", "3\x7f" "2"},
+        {"--screen", QString::fromUtf8("64x\u009b48")},
+        {"--bogus\nline"},
+        {"--folder", Out() + QStringLiteral("/missing\nfolder")},
+        {"--output", Out() + QStringLiteral("/gone\t/picture.bmp")},
+        {"stray\r\nword"},
     };
     for (const QStringList& options : cases) {
         const std::string name = options.join(' ').toStdString();
@@ -205,9 +232,50 @@ TEST_F(RenderProgramTest, BadInputGivesOneLineAndWritesNothing)
         if (!lines.isEmpty()) {
             EXPECT_TRUE(lines.first().startsWith(QStringLiteral("zentavo-render: "))) << name;
         }
+        EXPECT_EQ(ControlCharacters(run.err), QStringLiteral("\n")) << name << ": " << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << name << ": " << run.out.toStdString();
         EXPECT_TRUE(FilesIn(Work()).isEmpty()) << name;
         EXPECT_EQ(FilesIn(Out()), QStringList{QStringLiteral("file.txt")}) << name;
+    }
+}
+
+TEST_F(RenderProgramTest, ControlCharactersInAnEchoedValueAreShownEscaped)
+{
+    const ChildRun run = Render({"--no-profile", "--x", "1\n2\t\x1b"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, QStringLiteral("zentavo-render: --x takes a number, not \"1\\n2\\t\\x1b\". See --help.\n"));
+}
+
+// The picture is complete and in place before the path is printed; a path
+// that cannot be printed is still a failure of the run, told on stderr.
+TEST_F(RenderProgramTest, APathThatCannotBePrintedFailsAndKeepsThePicture)
+{
+    const ChildStdout targets[] = {{ChildStdout::File, QStringLiteral("/dev/full")}, {ChildStdout::Closed, {}}};
+    for (const ChildStdout& target : targets) {
+        SCOPED_TRACE(target.kind == ChildStdout::Closed ? "closed" : "/dev/full");
+        QDir(Out()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(Out()));
+        const QString chosen = Out() + QStringLiteral("/chosen.bmp");
+        const QStringList modes[] = {{"--output", chosen}, {"--folder", Out()}};
+        for (const QStringList& mode : modes) {
+            SCOPED_TRACE(mode.first().toStdString());
+            const ChildRun run = RunRender(QStringList{"--no-profile", "--screen", "64x48"} + mode, Work(), m_Env, target);
+            ASSERT_TRUE(run.bFinished);
+            EXPECT_EQ(run.exitCode, 1);
+            const QStringList lines = Lines(run.err);
+            ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
+            EXPECT_TRUE(lines.first().startsWith(QStringLiteral("zentavo-render: "))) << run.err.toStdString();
+            EXPECT_TRUE(lines.first().contains(Out() + QStringLiteral("/"))) << run.err.toStdString();
+        }
+        const QStringList files = FilesIn(Out());
+        ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+        for (const QString& name : files) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(CompareImages(QImage(Out() + QLatin1Char('/') + name),
+                                    CorePicture(DefaultSettings(), ScreenMetrics{64, 48})),
+                      "");
+        }
+        EXPECT_TRUE(FilesIn(Work()).isEmpty());
     }
 }
 
