@@ -1,7 +1,9 @@
 #include "dialogs/RichEditCtrl.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -164,8 +166,59 @@ void CRichEditCtrl::mouseMoveEvent(QMouseEvent* event)
     QTextEdit::mouseMoveEvent(event);
 }
 
+bool CRichEditCtrl::TypesBesideLink() const
+{
+    const QTextCursor cursor = textCursor();
+    const bool before = IsLinkAt(cursor.selectionStart() - 1);
+    const bool after = IsLinkAt(cursor.selectionEnd());
+    // Strictly inside a run the text joins it: that is the user editing
+    // the marked word itself.
+    return (before || after) && !(before && after);
+}
+
+void CRichEditCtrl::InsertPlain(const QString& text)
+{
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text, QTextCharFormat());
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void CRichEditCtrl::insertFromMimeData(const QMimeData* source)
+{
+    if (!isReadOnly() && source->hasText() && TypesBesideLink()) {
+        InsertPlain(source->text());
+        return;
+    }
+    QTextEdit::insertFromMimeData(source);
+}
+
+void CRichEditCtrl::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!isReadOnly() && event->preeditString().isEmpty() && event->replacementLength() == 0
+        && !event->commitString().isEmpty() && TypesBesideLink()) {
+        InsertPlain(event->commitString());
+        event->accept();
+        return;
+    }
+    QTextEdit::inputMethodEvent(event);
+}
+
 void CRichEditCtrl::keyPressEvent(QKeyEvent* event)
 {
+    // A character typed at the edge of a link would take on the link
+    // effect of its neighbour, and a later click would replace it with the
+    // placeholder. Typed text is plain; only the program makes links.
+    const QString text = event->text();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool command = (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
+    const bool printable
+        = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.isPrint(); });
+    if (!isReadOnly() && printable && !command && TypesBesideLink()) {
+        InsertPlain(text);
+        event->accept();
+        return;
+    }
     // As in any dialog edit that does not ask for Return: Enter is the
     // dialog's (its default button), not a line break in the formula.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)

@@ -5,7 +5,9 @@
 // with the run's character range; the handler's answer decides whether the
 // control then handles the message as usual. Links are shown in the
 // palette's link colour and underlined, without touching the characters'
-// own formats, which stay exactly what the program set.
+// own formats, which stay exactly what the program set. Text typed or
+// pasted next to a link run stays plain; only text typed inside a run
+// joins it.
 #pragma once
 
 #include <QTextEdit>
@@ -62,8 +64,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // Whether text put in at the cursor would border a link run without
+    // lying inside one.
+    bool TypesBesideLink() const;
+    // Puts `text` in at the cursor, replacing the selection, without link.
+    void InsertPlain(const QString& text);
     // True when the link handler took the message.
     bool NotifyLink(int msg, QMouseEvent* event);
     void UpdateLinkLook();

@@ -284,13 +284,13 @@ TEST_F(FunctionEditorTest, EditedLinkRunOpensExpressionModeAndIsReplacedWhole)
     RunSettings([](CSettingsDlg& dlg) {
         Click(Child<QPushButton>(dlg, "IDC_RESETFUNCTION"));
         ClickPlaceholder(dlg, 4, [](CExpressionDlg& e) { Choose(e, 5); });  // z = Complex
-        // Typing at the end of the run extends it: "Complexx" is no placeholder.
+        // Typing inside the run extends it: "Compxlex" is no placeholder.
         QTextCursor cursor = dlg.m_ctrlFunction->textCursor();
-        cursor.setPosition(11);
+        cursor.setPosition(8);
         dlg.m_ctrlFunction->setTextCursor(cursor);
         dlg.m_ctrlFunction->setFocus();
         QTest::keyClicks(dlg.m_ctrlFunction, QStringLiteral("x"));
-        ASSERT_EQ(dlg.m_ctrlFunction->toPlainText(), QStringLiteral("z = Complexx"));
+        ASSERT_EQ(dlg.m_ctrlFunction->toPlainText(), QStringLiteral("z = Compxlex"));
         ASSERT_EQ(LinkMarks(*dlg.m_ctrlFunction), QStringLiteral("....LLLLLLLL"));
         const int mode = ClickPlaceholder(dlg, 6, [](CExpressionDlg& e) { Choose(e, 7); });
         EXPECT_EQ(mode, 0);
@@ -326,3 +326,58 @@ TEST_F(FunctionEditorTest, OtherButtonsOverALinkOpenNothing)
 }
 
 } // namespace
+
+TEST_F(FunctionEditorTest, TypedTextBesideALinkStaysPlainAndSurvivesAReplacement)
+{
+    struct Row {
+        const char* name;
+        int caret;            // where the typing starts, -1 for the end
+        const char* typed;
+        const char* text;     // after the typing
+        const char* marks;
+        const char* replaced; // after a click on the run and the choice "c"
+    };
+    const Row rows[] = {
+        {"after the link", -1, " * z", "z = Expression * z", "....LLLLLLLLLL....", "z = c * z"},
+        {"before the link", 4, "2*", "z = 2*Expression", "......LLLLLLLLLL", "z = 2*c"},
+        // Inside the run the user edits the marked word itself, which then
+        // no longer is a placeholder: the whole run is replaced.
+        {"inside the link", 8, "X", "z = ExprXession", "....LLLLLLLLLLL", "z = c"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunSettings([&](CSettingsDlg& dlg) {
+            Click(Child<QPushButton>(dlg, "IDC_RESETFUNCTION"));
+            CRichEditCtrl* edit = dlg.m_ctrlFunction;
+            edit->setFocus();
+            QTest::keyClick(edit, row.caret < 0 ? Qt::Key_End : Qt::Key_Home);
+            for (int i = 0; i < row.caret; ++i)
+                QTest::keyClick(edit, Qt::Key_Right);
+            QTest::keyClicks(edit, QString::fromLatin1(row.typed));
+            ASSERT_EQ(edit->toPlainText(), QLatin1String(row.text));
+            EXPECT_EQ(LinkMarks(*edit), QLatin1String(row.marks));
+
+            ClickPlaceholder(dlg, 6, [](CExpressionDlg& e) { Choose(e, 8); });
+            EXPECT_EQ(edit->toPlainText(), QLatin1String(row.replaced));
+            EXPECT_EQ(dlg.m_strFunction, row.replaced);
+            Click(Child<QPushButton>(dlg, "IDCANCEL"));
+        });
+    }
+}
+
+TEST_F(FunctionEditorTest, PastedTextBesideALinkStaysPlain)
+{
+    RunSettings([](CSettingsDlg& dlg) {
+        Click(Child<QPushButton>(dlg, "IDC_RESETFUNCTION"));
+        CRichEditCtrl* edit = dlg.m_ctrlFunction;
+        // A word of the text itself, copied, pasted straight after the link.
+        edit->SetSel(0, 1);
+        edit->copy();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(edit->toPlainText(), QStringLiteral("z = Expressionz"));
+        EXPECT_EQ(LinkMarks(*edit), QStringLiteral("....LLLLLLLLLL."));
+        Click(Child<QPushButton>(dlg, "IDCANCEL"));
+    });
+}
