@@ -1,6 +1,9 @@
 #include "dialogs/BrowseDlg.h"
 
+#include <QCollator>
 #include <QComboBox>
+#include <QLabel>
+#include <QLocale>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "dialogs/DialogControls.h"
 #include "dialogs/DialogIds.h"
 
 namespace {
@@ -21,6 +25,41 @@ std::filesystem::path NativePath(const QString& path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
+
+// The order a file manager shows: ".." first, then by the user's
+// language, capitals and small letters alike. The C locale orders by code
+// points alone, which puts every capital before every small letter and
+// accented letters last; there the Unicode default order stands in.
+const QCollator& FolderCollator()
+{
+    static const QCollator collator = [] {
+        QLocale locale;
+        if (locale.language() == QLocale::C)
+            locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator c(locale);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+class CFolderItem : public QListWidgetItem {
+public:
+    explicit CFolderItem(const QString& text) : QListWidgetItem(text) {}
+
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        const QString a = text();
+        const QString b = other.text();
+        if (a == b)
+            return false;
+        if (a == g_strUp || b == g_strUp)
+            return a == g_strUp;
+        const int order = FolderCollator().compare(a, b);
+        // Names the collation holds equal still get one fixed order.
+        return order != 0 ? order < 0 : a < b;
+    }
+};
 
 bool CanList(const QString& path)
 {
@@ -64,14 +103,18 @@ CBrowseDlg::CBrowseDlg(QWidget* parent) : CDialog(parent, QStringLiteral("Zentav
 {
     QPushButton* ok = AddButton("IDOK", QStringLiteral("OK"), 7, 180, 50, 14);
     QPushButton* cancel = AddButton("IDCANCEL", QStringLiteral("Cancel"), 117, 180, 50, 14);
-    AddLabel(QStringLiteral("Folder"), 7, 7, 20, 8);
+    QLabel* folderLabel = AddLabel(QStringLiteral("Folder"), 7, 7, 20, 8);
+    // Where OK leads: the folder being listed, on the label's line up to
+    // the list's right edge.
+    m_pPathText = new CElidedLabel(this);
+    Place(m_pPathText, "IDC_FOLDERPATH", 7, 7, 160, 8);
+    const int gap = MapDialogRect(0, 0, 3, 0).width();
+    m_pPathText->setGeometry(QRect(QPoint(folderLabel->geometry().right() + 1 + gap, m_pPathText->y()),
+        QPoint(m_pPathText->geometry().right(), m_pPathText->geometry().bottom())));
     m_ctrlFolders = new CListCtrl(this);
     Place(m_ctrlFolders, "IDC_FOLDERLIST", 7, 19, 160, 126);
     AddLabel(QStringLiteral("Drive"), 8, 154, 18, 8);
-    m_ctrlDrives = new QComboBox(this);
-    m_ctrlDrives->setEditable(false);
-    // The template's height is the dropped list's; closed it is one edit tall.
-    Place(m_ctrlDrives, "IDC_DRIVE", 47, 152, 120, 14);
+    m_ctrlDrives = AddDropDown("IDC_DRIVE", 47, 152, 120, 49);
 
     ok->setDefault(true);
     QWidget* order[] = {ok, cancel, m_ctrlFolders, m_ctrlDrives};
@@ -130,13 +173,14 @@ void CBrowseDlg::OnSelchangeDrive()
 
 void CBrowseDlg::ListFolders(QString path)
 {
+    m_pPathText->SetText(path);
     m_ctrlFolders->clear();
     std::error_code error;
     std::filesystem::directory_iterator it(NativePath(path), error);
     if (error || path.isEmpty())
         return;
     if (path != m_strRoot && path != QDir::rootPath())
-        m_ctrlFolders->addItem(g_strUp);
+        m_ctrlFolders->addItem(new CFolderItem(g_strUp));
     for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
         if (error)
             break;
@@ -144,8 +188,12 @@ void CBrowseDlg::ListFolders(QString path)
         std::error_code typeError;
         if (!it->is_directory(typeError))
             continue;
-        m_ctrlFolders->addItem(QFile::decodeName(QByteArray::fromStdString(it->path().filename().native())));
+        m_ctrlFolders->addItem(
+            new CFolderItem(QFile::decodeName(QByteArray::fromStdString(it->path().filename().native()))));
     }
+    // A new folder is read from its first entry, ".." included.
+    m_ctrlFolders->doItemsLayout();
+    m_ctrlFolders->scrollToTop();
 }
 
 void CBrowseDlg::OnDblclkFolderList(long* pResult)

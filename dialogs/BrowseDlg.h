@@ -2,7 +2,8 @@
 // holds the mounted volumes that can be read, the root first; the folder
 // list shows the subfolders of one folder at a time, entered by a
 // double-click, with ".." to go back up (never above the volume's root).
-// OK returns the folder being listed, not an item selected in the list.
+// OK returns the folder being listed, not an item selected in the list;
+// that folder is shown beside the "Folder" label.
 //
 // Paths use "/" between folders, with none at the end; the root is "/".
 #pragma once
@@ -14,6 +15,7 @@
 
 #include "dialogs/Dialog.h"
 
+class CElidedLabel;
 class QComboBox;
 
 // The folder list: several items may be selected, kept sorted, and a
@@ -54,4 +56,5 @@ public:
 
 private:
     QString m_strRoot;  // root of the selected volume
+    CElidedLabel* m_pPathText;
 };

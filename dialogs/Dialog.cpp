@@ -14,13 +14,14 @@
 #include <cmath>
 
 #include "app/MessageBox.h"
+#include "dialogs/DialogControls.h"
 #include "dialogs/DialogIds.h"
 
 namespace {
 
-int MulDivRound(int value, int numerator, int denominator)
+int Scale(int value, double base, int denominator)
 {
-    return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
+    return static_cast<int>(std::lround(value * base / denominator));
 }
 
 } // namespace
@@ -32,10 +33,12 @@ CDialog::CDialog(QWidget* parent, const QString& caption, int width, int height)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint);
 
-    const QFontMetrics metrics(font());
+    // The average is taken exactly. Rounding it to whole pixels first, as
+    // integer font metrics force, narrows every control by up to half a
+    // pixel per character, and the templates leave text no more room than that.
     const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    m_nBaseX = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
-    m_nBaseY = metrics.height();
+    m_dBaseX = QFontMetricsF(font()).horizontalAdvance(alphabet) / alphabet.size();
+    m_dBaseY = QFontMetrics(font()).height();
     setFixedSize(MapDialogRect(0, 0, width, height).size());
 }
 
@@ -47,10 +50,10 @@ int CDialog::DoModal()
 
 QRect CDialog::MapDialogRect(int x, int y, int width, int height) const
 {
-    const int left = MulDivRound(x, m_nBaseX, 4);
-    const int top = MulDivRound(y, m_nBaseY, 8);
-    const int right = MulDivRound(x + width, m_nBaseX, 4);
-    const int bottom = MulDivRound(y + height, m_nBaseY, 8);
+    const int left = Scale(x, m_dBaseX, 4);
+    const int top = Scale(y, m_dBaseY, 8);
+    const int right = Scale(x + width, m_dBaseX, 4);
+    const int bottom = Scale(y + height, m_dBaseY, 8);
     return QRect(left, top, right - left, bottom - top);
 }
 
@@ -72,9 +75,19 @@ QGroupBox* CDialog::AddGroupBox(const char* name, const QString& text, int x, in
 {
     // A frame only: the controls it surrounds are the dialog's own children,
     // so enabling the frame and enabling a control stay separate steps.
-    auto* box = new QGroupBox(text, this);
+    auto* box = new CGroupBox(text, this);
     Place(box, name, x, y, width, height);
     box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+CComboBox* CDialog::AddDropDown(const char* name, int x, int y, int width, int droppedHeight)
+{
+    auto* box = new CComboBox(this);
+    // The template's height is the dropped list's; closed, the box is one
+    // edit tall.
+    Place(box, name, x, y, width, 14);
+    box->SetDroppedHeight(MapDialogRect(x, y, width, droppedHeight).height());
     return box;
 }
 

@@ -13,6 +13,7 @@
 
 #include <string>
 
+class CComboBox;
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
@@ -46,6 +47,9 @@ protected:
     QPushButton* AddButton(const char* name, const QString& text, int x, int y, int width, int height);
     QGroupBox* AddGroupBox(const char* name, const QString& text, int x, int y, int width, int height);
     QLabel* AddLabel(const QString& text, int x, int y, int width, int height);
+    // A drop-down list; `droppedHeight` is the template's height, which the
+    // dropped list reaches down to.
+    CComboBox* AddDropDown(const char* name, int x, int y, int width, int droppedHeight);
     QLineEdit* AddEdit(const char* name, int x, int y, int width, int height);
     QRadioButton* AddRadio(QButtonGroup* group, int index, const char* name, const QString& text, int x,
         int y, int width, int height);
@@ -59,8 +63,8 @@ private:
     // the dialog's right margin.
     void FitText(QWidget* widget) const;
 
-    int m_nBaseX = 0;  // average character width of the dialog font, pixels
-    int m_nBaseY = 0;  // character height of the dialog font, pixels
+    double m_dBaseX = 0;  // average character width of the dialog font, pixels
+    double m_dBaseY = 0;  // character height of the dialog font, pixels
 };
 
 // Data exchange between a member and its control. With `bSave` false the

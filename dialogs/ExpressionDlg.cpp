@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "dialogs/DialogControls.h"
 #include "dialogs/DialogIds.h"
 
 const char* const g_strExpressionChoices[EXPRESSION_CHOICE_COUNT] = {
@@ -25,11 +26,8 @@ CExpressionDlg::CExpressionDlg(QWidget* parent) : CDialog(parent, QStringLiteral
     QPushButton* ok = AddButton("IDOK", QStringLiteral("OK"), 7, 92, 50, 14);
     QPushButton* cancel = AddButton("IDCANCEL", QStringLiteral("Cancel"), 156, 92, 50, 14);
     m_pExpressionBox = AddGroupBox("IDC_EXPRESSIONBOX", QStringLiteral("Expresion"), 7, 3, 199, 40);
-    m_ctrlExpression = new QComboBox(this);
-    m_ctrlExpression->setEditable(false);
+    m_ctrlExpression = AddDropDown("IDC_EXPRESSIONLIST", 16, 18, 180, 95);
     m_ctrlExpression->setMaxVisibleItems(EXPRESSION_CHOICE_COUNT);
-    // The template's height is the dropped list's; the closed box is one edit tall.
-    Place(m_ctrlExpression, "IDC_EXPRESSIONLIST", 16, 18, 180, 14);
     m_pComplexBox = AddGroupBox("IDC_COMPLEXBOX", QStringLiteral("Complex"), 7, 47, 98, 39);
     m_pComplex = AddEdit("IDC_COMPLEX", 16, 61, 79, 14);
     m_pConstantBox = AddGroupBox("IDC_CONSTANTBOX", QStringLiteral("Constant"), 108, 47, 98, 39);

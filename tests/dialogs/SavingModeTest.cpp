@@ -6,7 +6,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QLabel>
+#include <QScrollBar>
+
 #include "dialogs/BrowseDlg.h"
+#include "dialogs/DialogControls.h"
 #include "dialogs/DialogCommands.h"
 #include "dialogs/DialogIds.h"
 #include "dialogs/SavingModeDlg.h"
@@ -297,3 +301,86 @@ TEST_F(SavingModeTest, KeyboardWalksFoldersAndEnterWithoutSelectionIsOk)
 }
 
 } // namespace
+
+TEST_F(SavingModeTest, FolderListSortsAsAFileManagerDoes)
+{
+    const QString top = m_Dir.filePath(QStringLiteral("names"));
+    const QStringList names = {"zeta", "Zulu", "beta", "Alpha", QString::fromUtf8("\xc3\x84rger"), " blank", "!bang",
+        "-dash"};
+    for (const QString& name : names)
+        ASSERT_TRUE(QDir().mkpath(top + QLatin1Char('/') + name)) << name.toStdString();
+    CBrowseDlg dlg(nullptr);
+    dlg.OnInitDialog();
+    dlg.m_strPath = top;
+    dlg.ListFolders(dlg.m_strPath);
+    const QStringList items = Items(dlg);
+    ASSERT_EQ(items.size(), names.size() + 1);
+    EXPECT_EQ(items.first(), QStringLiteral(".."));
+    // Capitals and small letters alike, and an umlaut among its letter.
+    const QStringList inOrder = {"Alpha", QString::fromUtf8("\xc3\x84rger"), "beta", "zeta", "Zulu"};
+    for (qsizetype i = 1; i < inOrder.size(); ++i)
+        EXPECT_LT(items.indexOf(inOrder[i - 1]), items.indexOf(inOrder[i])) << items.join(u'|').toStdString();
+}
+
+TEST_F(SavingModeTest, EnteredFolderIsShownFromItsTopWithItsPath)
+{
+    const QString many = m_Dir.filePath(QStringLiteral("many"));
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(QDir().mkpath(many + QStringLiteral("/a%1").arg(i, 2, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(QDir().mkpath(many + QStringLiteral("/zz/b%1").arg(i, 2, 10, QLatin1Char('0'))));
+    }
+    CBrowseDlg dlg(nullptr);
+    dlg.OnInitDialog();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.m_strPath = many;
+    dlg.ListFolders(dlg.m_strPath);
+    CElidedLabel* path = Child<CElidedLabel>(dlg, "IDC_FOLDERPATH");
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->Text(), many);
+
+    dlg.m_ctrlFolders->scrollToBottom();
+    QApplication::processEvents();
+    ASSERT_GT(dlg.m_ctrlFolders->verticalScrollBar()->value(), 0);
+    DoubleClick(dlg, QStringLiteral("zz"));
+    ASSERT_EQ(dlg.m_strPath, many + QStringLiteral("/zz"));
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.m_ctrlFolders->verticalScrollBar()->value(), 0);
+    const QRect first = dlg.m_ctrlFolders->visualItemRect(dlg.m_ctrlFolders->item(0));
+    EXPECT_EQ(dlg.m_ctrlFolders->item(0)->text(), QStringLiteral(".."));
+    EXPECT_TRUE(dlg.m_ctrlFolders->viewport()->rect().contains(first)) << first.y();
+    EXPECT_EQ(path->Text(), dlg.m_strPath);
+}
+
+TEST_F(SavingModeTest, LongPathLosesItsMiddleBesideTheFolderLabel)
+{
+    QString deep = m_Dir.filePath(QStringLiteral("first-folder-of-a-long-path"));
+    for (int i = 0; i < 6; ++i)
+        deep += QStringLiteral("/a-rather-long-folder-name-%1").arg(i);
+    deep += QStringLiteral("/last");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    CBrowseDlg dlg(nullptr);
+    dlg.OnInitDialog();
+    dlg.m_strPath = deep;
+    dlg.ListFolders(dlg.m_strPath);
+    CElidedLabel* path = Child<CElidedLabel>(dlg, "IDC_FOLDERPATH");
+    ASSERT_NE(path, nullptr);
+    const QString shown = path->DisplayText();
+    EXPECT_LE(path->fontMetrics().horizontalAdvance(shown), path->width());
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(m_Dir.path().left(4))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/last"))) << shown.toStdString();
+    EXPECT_EQ(path->toolTip(), deep);
+
+    // On the line of the "Folder" label, right of it, no wider than the list.
+    QLabel* label = nullptr;
+    for (QLabel* candidate : dlg.findChildren<QLabel*>())
+        if (candidate->text() == QStringLiteral("Folder"))
+            label = candidate;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(path->geometry().top(), label->geometry().top());
+    EXPECT_GT(path->geometry().left(), label->geometry().right());
+    EXPECT_EQ(path->geometry().right(), dlg.m_ctrlFolders->geometry().right());
+    // The template's controls stay where they are.
+    EXPECT_EQ(dlg.m_ctrlFolders->geometry(), dlg.MapDialogRect(7, 19, 160, 126));
+}
