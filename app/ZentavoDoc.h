@@ -15,8 +15,9 @@ public:
     // A new, untitled document. Returns true.
     bool OnNewDocument();
     // Opens `path` as an empty document titled by the file's name. The file
-    // is only checked for being readable; its content is not used. Returns
-    // false (and changes nothing) when it cannot be read.
+    // is only checked for being a regular file that can be read (a link to
+    // one counts); its content is not used. Returns false (and changes
+    // nothing) otherwise, at once: a FIFO or a device is never waited on.
     bool OnOpenDocument(const QString& path);
 
     // Storing and loading both do nothing: there is nothing to keep.

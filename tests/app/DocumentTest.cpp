@@ -10,6 +10,16 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "AppFixture.h"
 #include "app/MainFrame.h"
 #include "app/Resource.h"
@@ -27,7 +37,99 @@ QString MakeFile(const QTemporaryDir& dir, const QString& name, const QByteArray
     return path;
 }
 
+// Opens `fifo` for writing whenever a reader waits on it, for as long as it
+// lives: a program that blocks opening the FIFO for reading is let through
+// (and then seen to have opened it) instead of hanging the test run.
+class FifoUnblocker {
+public:
+    explicit FifoUnblocker(const QString& fifo)
+        : m_Path(QFile::encodeName(fifo))
+        , m_Thread([this] {
+            while (!m_bStop.load()) {
+                const int fd = ::open(m_Path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        })
+    {
+    }
+    ~FifoUnblocker()
+    {
+        m_bStop.store(true);
+        m_Thread.join();
+    }
+    FifoUnblocker(const FifoUnblocker&) = delete;
+    FifoUnblocker& operator=(const FifoUnblocker&) = delete;
+
+private:
+    QByteArray m_Path;
+    std::atomic<bool> m_bStop{false};
+    std::thread m_Thread;
+};
+
+QString MakeFifo(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << std::strerror(errno);
+    return path;
+}
+
+void Drop(QWidget* target, const QString& path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint where = target->rect().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
 } // namespace
+
+// Only a regular file (or a link to one) is a document: a FIFO, a device or
+// a link to either is refused at once, never waited on, whichever way it
+// comes in, and the document opened before stays.
+TEST_F(AppTest, AnythingButARegularFileIsRefusedWithoutWaiting)
+{
+    const QString fifo = MakeFifo(m_Dir, QStringLiteral("pipe.ztv"));
+    const QString link = m_Dir.filePath(QStringLiteral("link.ztv"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    const QString deviceLink = m_Dir.filePath(QStringLiteral("null.ztv"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), deviceLink));
+    const QString kept = MakeFile(m_Dir, QStringLiteral("kept.ztv"));
+    FifoUnblocker unblocker(fifo);
+
+    Start({fifo});
+    EXPECT_EQ(m_MessageBoxes, QStringList{QStringLiteral("Failed to open document.")});
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Zentavo - Untitled"));
+
+    ASSERT_TRUE(m_pApp->OpenDocumentFile(kept));
+    for (const QString& path : {fifo, link, QStringLiteral("/dev/null"), deviceLink}) {
+        SCOPED_TRACE(path.toStdString());
+        m_MessageBoxes.clear();
+        Drop(Frame(), path);
+        EXPECT_EQ(m_MessageBoxes, QStringList{QStringLiteral("Failed to open document.")});
+        EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Zentavo - kept.ztv"));
+
+        m_MessageBoxes.clear();
+        WhenModal("QFileDialog", [&path](QWidget* widget) {
+            auto* dialog = static_cast<QFileDialog*>(widget);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name == nullptr) {
+                ADD_FAILURE() << "the dialog has no name field";
+                static_cast<QDialog*>(dialog)->reject();
+                return;
+            }
+            name->setText(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        Press(Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(m_MessageBoxes, QStringList{QStringLiteral("Failed to open document.")});
+        EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Zentavo - kept.ztv"));
+    }
+}
 
 TEST_F(AppTest, FileOnTheCommandLineTitlesTheDocument)
 {
