@@ -9,7 +9,7 @@
 #include <map>
 #include <optional>
 
-#include "view/Renderer.h"
+#include "render/Renderer.h"
 
 class CZentavoView;
 class IProfile;

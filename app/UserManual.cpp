@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/MessageBox.h"
+#include "dialogs/MessageBox.h"
 
 namespace {
 

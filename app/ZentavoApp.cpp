@@ -4,12 +4,13 @@
 #include <QDir>
 #include <QFileDialog>
 
-#include "app/AboutDlg.h"
+#include "app/Artwork.h"
 #include "app/MainFrame.h"
-#include "app/MessageBox.h"
-#include "app/QSettingsProfile.h"
 #include "app/Resource.h"
 #include "app/ZentavoDoc.h"
+#include "dialogs/AboutDlg.h"
+#include "dialogs/MessageBox.h"
+#include "profile/QSettingsProfile.h"
 #include "view/ZentavoView.h"
 
 namespace {
@@ -152,7 +153,7 @@ void CZentavoApp::OnDocumentChanged()
 
 void CZentavoApp::OnAppAbout()
 {
-    CAboutDlg about(m_pMainFrame.get());
+    CAboutDlg about(DrawAppIcon, m_pMainFrame.get());
     about.DoModal();
 }
 

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "fractal/Profile.h"
-#include "view/Renderer.h"
+#include "render/Renderer.h"
 
 class CMainFrame;
 class CZentavoDoc;

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "view/Renderer.h"
+#include "render/FastRenderer.h"
 
 namespace {
 

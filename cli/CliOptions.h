@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "view/Renderer.h"
+#include "render/Renderer.h"
 
 // Larger screens would ask for pictures of gigabytes.
 inline constexpr int CLI_MAX_SCREEN_SIDE = 16384;

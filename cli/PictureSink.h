@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "view/Renderer.h"
+#include "render/Renderer.h"
 
 // Shows "Please wait while drawing the fractal: 42%" on one terminal line
 // once a render has taken more than a second, and ends the line at

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/QSettingsProfile.h"
+#include "profile/QSettingsProfile.h"
 #include "cli/CliOptions.h"
 #include "cli/PictureSink.h"
 #include "cli/ReadOnlyProfile.h"
@@ -16,9 +16,10 @@
 #include "expr/ExpressionEngine.h"
 #include "fractal/Fractal.h"
 #include "fractal/FractalSettings.h"
-#include "view/AutoSavePath.h"
-#include "view/BitmapFile.h"
-#include "view/Renderer.h"
+#include "picture/AutoSavePath.h"
+#include "picture/PixelBufferSource.h"
+#include "picture/SavePicture.h"
+#include "render/FastRenderer.h"
 
 namespace {
 
@@ -202,18 +203,12 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
     CPictureSink sink(request.screen, extent, progress);
     RenderPicture(*fractal, viewport, settings.Color, sink);
 
-    std::string path;
     const std::string folderPath = QFile::encodeName(folder).toStdString();
-    const std::tm now = LocalTimeNow();
-    if (bAutomatic) {
-        const AutoSavePathResult automatic =
-            MakeAutoSavePath(folderPath, settings.Type, settings.Constant, settings.Function, now);
-        if (!automatic.ok)
-            return Fail(err, CLI_FAILED, automatic.error);
-        path = automatic.path;
-    } else {
-        path = QFile::encodeName(request.output).toStdString();
-    }
+    const SavePlan plan = bAutomatic ? PlanAutomaticSave(folderPath, settings.Type, settings.Constant,
+                                                         settings.Function, LocalTimeNow())
+                                     : PlanChosenSave(QFile::encodeName(request.output).toStdString());
+    if (!plan.ok)
+        return Fail(err, CLI_FAILED, plan.error);
 
     CPixelBufferSource source(sink.Pixels(), sink.Width(), sink.Height(), request.bits, sink.Stride());
     std::string failure;
@@ -221,13 +216,9 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
         if (failure.empty())
             failure = what.Message();
     };
-    const std::string written =
-        bAutomatic ? SaveUnderAutoSavePath(path, folderPath, settings.Type, settings.Constant, settings.Function,
-                                           now, source, report)
-                   : (SaveBitmapFile(path, source, report, ExistingFile::Replace) ? path : std::string());
-    if (written.empty())
-        return Fail(err, CLI_FAILED, failure.empty() ? "The picture could not be written to " + path + "." : failure);
-    path = written;
+    const std::string path = SavePicture(plan, source, report);
+    if (path.empty())
+        return Fail(err, CLI_FAILED, failure.empty() ? "The picture could not be written to " + plan.path + "." : failure);
 
     // The picture is complete and in place by now and stays; but a caller
     // that reads the path (a script) gets none, so the run has failed.

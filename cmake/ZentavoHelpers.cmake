@@ -3,7 +3,7 @@ function(zentavo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# One GoogleTest executable per room, registered with ctest.
+# One GoogleTest executable per folder, registered with ctest.
 #   zentavo_add_test(NAME name SOURCES ... LIBS ... [GUI])
 # GUI tests run on Qt's offscreen platform so they need no display.
 function(zentavo_add_test)

@@ -13,8 +13,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/MessageBox.h"
 #include "dialogs/DialogControls.h"
+#include "dialogs/MessageBox.h"
 #include "dialogs/DialogIds.h"
 
 namespace {

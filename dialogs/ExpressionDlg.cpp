@@ -5,10 +5,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <iterator>
+
 #include "dialogs/DialogControls.h"
 #include "dialogs/DialogIds.h"
 
-const char* const g_strExpressionChoices[EXPRESSION_CHOICE_COUNT] = {
+// Unsized, so that a choice left out fails the count check.
+const char* const g_strExpressionChoices[] = {
     "Expression + Expression",
     "Expression - Expression",
     "Expression * Expression",
@@ -19,6 +22,7 @@ const char* const g_strExpressionChoices[EXPRESSION_CHOICE_COUNT] = {
     "z",
     "c",
 };
+static_assert(std::size(g_strExpressionChoices) == EXPRESSION_CHOICE_COUNT, "one text per choice");
 
 CExpressionDlg::CExpressionDlg(QWidget* parent) : CDialog(parent, QStringLiteral("Zentavo - Expresion"), 213, 113)
 {

@@ -20,7 +20,7 @@ enum {
 // The list's entries, in the list's order: the click handler takes the
 // replacement from here by the index the dialog returns.
 inline constexpr int EXPRESSION_CHOICE_COUNT = 9;
-extern const char* const g_strExpressionChoices[EXPRESSION_CHOICE_COUNT];
+extern const char* const g_strExpressionChoices[];
 
 class CExpressionDlg : public CDialog {
 public:

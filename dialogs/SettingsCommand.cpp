@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/MessageBox.h"
+#include "dialogs/MessageBox.h"
 #include "expr/ComplexParser.h"
 #include "expr/NumberText.h"
 #include "fractal/Fractal.h"

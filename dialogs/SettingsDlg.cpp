@@ -10,10 +10,14 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <iterator>
+
 #include "dialogs/DialogIds.h"
 #include "dialogs/ExpressionDlg.h"
 
-const char* const g_placeholderWords[PLACEHOLDER_COUNT] = {"Expression", "Complex", "Constant"};
+// Unsized, so that a word left out fails the count check.
+const char* const g_placeholderWords[] = {"Expression", "Complex", "Constant"};
+static_assert(std::size(g_placeholderWords) == PLACEHOLDER_COUNT, "one entry per placeholder");
 
 namespace {
 

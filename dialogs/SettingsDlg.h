@@ -20,7 +20,7 @@ class QPushButton;
 // The words of the formula that stand for something still to be chosen,
 // searched in this order.
 inline constexpr int PLACEHOLDER_COUNT = 3;
-extern const char* const g_placeholderWords[PLACEHOLDER_COUNT];
+extern const char* const g_placeholderWords[];
 
 class CSettingsDlg : public CDialog, public CSettingsValues {
 public:

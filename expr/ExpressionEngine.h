@@ -36,7 +36,12 @@ enum {
     ERR_COUNT
 };
 
-extern const char* const g_ErrorMessages[ERR_COUNT];
+// One row per error code, standing at the code's index.
+struct ErrorText {
+    int code;
+    const char* text;
+};
+extern const ErrorText g_ErrorMessages[];
 
 // The message of a compile error code; a code outside the table gets a
 // generic text rather than a read past it.

@@ -4,7 +4,10 @@
 // know, before anything runs, how deep a formula's evaluation goes.
 #pragma once
 
+#include <iterator>
+
 struct OpcodeInfo {
+    int code;         // the row's own opcode, asserted to be its index
     const char* name;
     int cells;        // 1, or 2 for an opcode followed by its operand cell
     int stackEffect;  // change of m_SP when the instruction runs
@@ -23,19 +26,30 @@ enum {
     OPC_COUNT
 };
 
-inline constexpr OpcodeInfo g_Opcodes[OPC_COUNT] = {
-    {"EMPTY", 1, 0},
-    {"ASSIGN", 1, -1},
-    {"ADD", 1, -1},
-    {"SUB", 1, -1},
-    {"MUL", 1, -1},
-    {"DIV", 1, -1},
-    {"PUSHCONST", 2, +1},
-    {"PUSHVAR", 2, +1},
-    {"NOP", 1, 0},
+// Unsized, so that a row left out fails the count check below instead of
+// leaving a zero row behind.
+inline constexpr OpcodeInfo g_Opcodes[] = {
+    {OPC_EMPTY, "EMPTY", 1, 0},
+    {OPC_ASSIGN, "ASSIGN", 1, -1},
+    {OPC_ADD, "ADD", 1, -1},
+    {OPC_SUB, "SUB", 1, -1},
+    {OPC_MUL, "MUL", 1, -1},
+    {OPC_DIV, "DIV", 1, -1},
+    {OPC_PUSHCONST, "PUSHCONST", 2, +1},
+    {OPC_PUSHVAR, "PUSHVAR", 2, +1},
+    {OPC_NOP, "NOP", 1, 0},
 };
 
-static_assert(sizeof(g_Opcodes) / sizeof(g_Opcodes[0]) == OPC_COUNT);
+constexpr bool OpcodeRowsInPlace()
+{
+    for (int i = 0; i < OPC_COUNT; ++i)
+        if (g_Opcodes[i].code != i)
+            return false;
+    return true;
+}
+
+static_assert(std::size(g_Opcodes) == OPC_COUNT, "one row per opcode");
+static_assert(OpcodeRowsInPlace(), "each opcode's row stands at its number");
 static_assert(g_Opcodes[OPC_PUSHVAR].cells == 2 && g_Opcodes[OPC_PUSHCONST].cells == 2);
 
 // Type codes carried by every operand cell and stack slot. Arithmetic gives

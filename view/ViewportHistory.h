@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "view/Renderer.h"
+#include "render/Renderer.h"
 
 inline constexpr int VIEWPORT_HISTORY_STEPS = 100;
 inline constexpr double VIEWPORT_WHEEL_RUN_SECONDS = 0.5;

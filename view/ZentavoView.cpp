@@ -16,12 +16,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/MessageBox.h"
 #include "dialogs/DialogCommands.h"
+#include "dialogs/MessageBox.h"
 #include "expr/ExpressionEngine.h"
 #include "fractal/FractalSettings.h"
-#include "view/AutoSavePath.h"
-#include "view/BitmapFile.h"
+#include "picture/AutoSavePath.h"
+#include "picture/PixelBufferSource.h"
+#include "picture/SavePicture.h"
+#include "render/FastRenderer.h"
 #include "view/PointerText.h"
 
 namespace {
@@ -603,9 +605,7 @@ QImage CZentavoView::CaptureClientArea() const
 
 void CZentavoView::OnFileSave()
 {
-    std::string path;
-    bool bAutomatic = false;
-    const std::tm now = LocalTimeNow();
+    SavePlan plan;
     if (g_Settings.SavingMode == 0) {
         // Qt's own dialog, so that the replace question and the filter
         // behave alike everywhere.
@@ -618,16 +618,14 @@ void CZentavoView::OnFileSave()
         QString chosen = dialog.selectedFiles().constFirst();
         if (QFileInfo(chosen).suffix().isEmpty())
             chosen += QStringLiteral(".bmp");
-        path = QFile::encodeName(chosen).toStdString();
+        plan = PlanChosenSave(QFile::encodeName(chosen).toStdString());
     } else {
-        const AutoSavePathResult result = MakeAutoSavePath(g_Settings.SavingFolder, g_Settings.Type,
-                                                           g_Settings.Constant, g_Settings.Function, now);
-        if (!result.ok) {
-            AfxMessageBox(QString::fromStdString(result.error));
+        plan = PlanAutomaticSave(g_Settings.SavingFolder, g_Settings.Type, g_Settings.Constant,
+                                 g_Settings.Function, LocalTimeNow());
+        if (!plan.ok) {
+            AfxMessageBox(QString::fromStdString(plan.error));
             return;
         }
-        path = result.path;
-        bAutomatic = true;
     }
 
     SetStatusText(QString::fromUtf8(STATUS_SAVING));
@@ -644,13 +642,7 @@ void CZentavoView::OnFileSave()
         const BitmapReport report = [&failure](const BitmapFailure& what) {
             failure = QString::fromStdString(what.Message());
         };
-        // A file that appeared under the automatic name meanwhile is not
-        // ours to replace: the picture then goes under the next free name.
-        if (bAutomatic)
-            SaveUnderAutoSavePath(path, g_Settings.SavingFolder, g_Settings.Type, g_Settings.Constant,
-                                  g_Settings.Function, now, source, report);
-        else
-            SaveBitmapFile(path, source, report, ExistingFile::Replace);
+        SavePicture(plan, source, report);
     }
     // The box waits for the cursor: a hidden cursor cannot press its OK.
     if (!failure.isEmpty())

@@ -20,7 +20,7 @@
 
 #include "expr/Complex.h"
 #include "fractal/Fractal.h"
-#include "view/Renderer.h"
+#include "render/Renderer.h"
 #include "view/ViewportHistory.h"
 
 class IProfile;

@@ -63,4 +63,4 @@ install(CODE "${ZENTAVO_REFRESH_CACHES}")
 # artwork changes:  zentavo-artwork app/desktop/icons Help
 add_executable(zentavo-artwork EXCLUDE_FROM_ALL ${ZENTAVO_DESKTOP_DIR}/MakeArtwork.cpp)
 zentavo_warnings(zentavo-artwork)
-target_link_libraries(zentavo-artwork PRIVATE zentavo_gui Qt6::Test)
+target_link_libraries(zentavo-artwork PRIVATE zentavo_app Qt6::Test)

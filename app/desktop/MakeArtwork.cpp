@@ -13,10 +13,10 @@
 
 #include "app/Artwork.h"
 #include "app/MainFrame.h"
-#include "app/QSettingsProfile.h"
+#include "profile/QSettingsProfile.h"
 #include "expr/ExpressionEngine.h"
 #include "fractal/Fractal.h"
-#include "view/Renderer.h"
+#include "render/FastRenderer.h"
 #include "view/ZentavoView.h"
 
 namespace {

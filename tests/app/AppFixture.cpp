@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "app/MainFrame.h"
-#include "app/MessageBox.h"
-#include "app/QSettingsProfile.h"
+#include "dialogs/MessageBox.h"
+#include "profile/QSettingsProfile.h"
 #include "app/UserManual.h"
 #include "fractal/Fractal.h"
 #include "fractal/FractalSettings.h"

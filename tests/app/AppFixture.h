@@ -18,7 +18,7 @@
 
 #include "app/ZentavoApp.h"
 #include "tests/support/QtTestSupport.h"
-#include "view/Renderer.h"
+#include "render/Renderer.h"
 
 class CMainFrame;
 class CZentavoView;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fractal/FractalSettings.h"
-#include "view/Renderer.h"
+#include "render/Renderer.h"
 
 struct ChildRun {
     bool bFinished = false;

@@ -17,8 +17,8 @@
 #include <ostream>
 #include <memory>
 
-#include "app/MessageBox.h"
-#include "app/QSettingsProfile.h"
+#include "dialogs/MessageBox.h"
+#include "profile/QSettingsProfile.h"
 #include "fractal/Fractal.h"
 #include "fractal/FractalSettings.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/MessageBox.h"
+#include "dialogs/MessageBox.h"
 #include "dialogs/SettingsCommand.h"
 #include "expr/ComplexParser.h"
 #include "fractal/Fractal.h"

@@ -101,7 +101,7 @@ TEST(CompilerTest, ErrorMessagesKeepTheirWording)
     const char* expected[] = {"No error encountered", "Identifier missing", "Assigning operator missing",
         "End of text expected", "Closing paranthesis expected", "Unkown Identifier", "Error in expression"};
     for (int code = 0; code < 7; ++code)
-        EXPECT_STREQ(g_ErrorMessages[code], expected[code]);
+        EXPECT_STREQ(g_ErrorMessages[code].text, expected[code]);
     EXPECT_STREQ(ErrorMessage(5), "Unkown Identifier");
     EXPECT_STREQ(ErrorMessage(-1), "Unknown error");
     EXPECT_STREQ(ErrorMessage(ERR_COUNT), "Unknown error");

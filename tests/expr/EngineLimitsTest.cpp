@@ -67,11 +67,11 @@ TEST(EngineLimitsTest, LimitsAreRefusedWithTheirOwnMessage)
 TEST(EngineLimitsTest, LimitMessagesAreDistinct)
 {
     for (int a = ERR_TEXT_TOO_LONG; a < ERR_COUNT; ++a) {
-        EXPECT_GT(std::string(g_ErrorMessages[a]).size(), 0u);
+        EXPECT_GT(std::string(g_ErrorMessages[a].text).size(), 0u);
         for (int b = 0; b < a; ++b)
-            EXPECT_STRNE(g_ErrorMessages[a], g_ErrorMessages[b]);
+            EXPECT_STRNE(g_ErrorMessages[a].text, g_ErrorMessages[b].text);
     }
-    EXPECT_EQ(std::string(g_ErrorMessages[ERR_TOO_DEEP]).find("nested too deeply") != std::string::npos, true);
+    EXPECT_EQ(std::string(g_ErrorMessages[ERR_TOO_DEEP].text).find("nested too deeply") != std::string::npos, true);
 }
 
 TEST(EngineLimitsTest, TooLongTextLeavesAnEmptyProgram)

@@ -4,7 +4,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "app/QSettingsProfile.h"
+#include "profile/QSettingsProfile.h"
 #include "fractal/FractalSettings.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Helpers shared by the test rooms that run real widgets: the reference
+// Helpers shared by the test programs that run real widgets: the reference
 // picture of the core's plain loop, picture comparison, and driving modal
 // widgets that block in their own event loop.
 #pragma once
@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "view/Renderer.h"
+#include "render/Renderer.h"
 
 class QWidget;
 

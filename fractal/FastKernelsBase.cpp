@@ -1,3 +1,0 @@
-// The row kernels for the x86-64 baseline (SSE2).
-#define FASTKERNELS_NS fastkernels_base
-#include "fractal/FastKernelsBody.h"

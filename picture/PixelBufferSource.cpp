@@ -1,0 +1,60 @@
+#include "picture/PixelBufferSource.h"
+
+#include <cstring>
+
+CPixelBufferSource::CPixelBufferSource(const uint32_t* pixels, int width, int height,
+                                       int bitsPerPixel, std::size_t strideWords)
+    : m_pPixels(pixels),
+      m_nWidth(width),
+      m_nHeight(height),
+      m_nBitsPerPixel(bitsPerPixel),
+      m_nStride(strideWords != 0 ? strideWords : static_cast<std::size_t>(width > 0 ? width : 0))
+{
+}
+
+bool CPixelBufferSource::GetProperties(BitmapProperties* out, std::string* reason)
+{
+    if (m_nBitsPerPixel != 24 && m_nBitsPerPixel != 32) {
+        *reason = "only 24 and 32 bits per pixel can be written";
+        return false;
+    }
+    if (m_nWidth < 0 || m_nHeight < 0 || (m_pPixels == nullptr && m_nWidth > 0 && m_nHeight > 0)) {
+        *reason = "the picture has no pixels";
+        return false;
+    }
+    out->width = m_nWidth;
+    out->height = m_nHeight;
+    out->planes = 1;
+    out->bitsPerPixel = static_cast<uint16_t>(m_nBitsPerPixel);
+    return true;
+}
+
+bool CPixelBufferSource::ExtractRows(BitmapInfoBlock& info, uint8_t* pixels, std::size_t size,
+                                     std::string* reason)
+{
+    const BitmapInfoHeader& h = info.header;
+    if (h.width != m_nWidth || h.height != m_nHeight || h.planes != 1 ||
+        h.bitCount != m_nBitsPerPixel || h.compression != 0) {
+        *reason = "the header does not describe this picture";
+        return false;
+    }
+    const std::size_t bytesPerPixel = static_cast<std::size_t>(m_nBitsPerPixel / 8);
+    const std::size_t rowBytes = static_cast<std::size_t>(BitmapRowBytes(m_nWidth, m_nBitsPerPixel));
+    if (size < rowBytes * static_cast<std::size_t>(m_nHeight)) {
+        *reason = "the pixel buffer is too small";
+        return false;
+    }
+    for (int fileRow = 0; fileRow < m_nHeight; ++fileRow) {
+        const uint32_t* src = m_pPixels + static_cast<std::size_t>(m_nHeight - 1 - fileRow) * m_nStride;
+        uint8_t* dst = pixels + static_cast<std::size_t>(fileRow) * rowBytes;
+        std::memset(dst, 0, rowBytes);
+        for (int x = 0; x < m_nWidth; ++x) {
+            const uint32_t rgb = src[x];
+            dst[0] = static_cast<uint8_t>(rgb);        // blue
+            dst[1] = static_cast<uint8_t>(rgb >> 8);   // green
+            dst[2] = static_cast<uint8_t>(rgb >> 16);  // red
+            dst += bytesPerPixel;                      // a fourth byte stays 0
+        }
+    }
+    return true;
+}

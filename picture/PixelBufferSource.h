@@ -1,0 +1,30 @@
+// The plain pixel buffer as a bitmap source: what the window's capture and
+// the command-line renderer's picture both hand to the writer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "picture/BitmapFormat.h"
+
+// A picture held as top-down words 0x00RRGGBB (the top byte is ignored, so
+// a QImage of Format_RGB32 can be handed over as it is), written at 24 or 32
+// bits per pixel. The pixels are not copied: they must outlive the source.
+class CPixelBufferSource : public IBitmapSource {
+public:
+    // strideWords: words from one row to the next; 0 means width.
+    CPixelBufferSource(const uint32_t* pixels, int width, int height, int bitsPerPixel,
+                       std::size_t strideWords = 0);
+
+    bool GetProperties(BitmapProperties* out, std::string* reason) override;
+    bool ExtractRows(BitmapInfoBlock& info, uint8_t* pixels, std::size_t size,
+                     std::string* reason) override;
+
+private:
+    const uint32_t* m_pPixels;
+    int m_nWidth;
+    int m_nHeight;
+    int m_nBitsPerPixel;
+    std::size_t m_nStride;
+};

@@ -1,0 +1,50 @@
+// The save policy of a picture, one for the window and the command-line
+// renderer: a path the user chose replaces what is there (the user was
+// asked); an automatic name never replaces a file, and a name another save
+// takes first moves the picture on to the next free automatic name. The
+// path is settled before the picture is drawn or captured, so that a bad
+// folder is told at once; the one failure of the write goes to the report.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "expr/Complex.h"
+#include "picture/BitmapFile.h"
+
+// Where a save goes, settled before the picture is drawn or captured.
+struct SavePlan {
+    bool ok = false;
+    std::string error;  // when not ok: one line for the user
+    std::string path;   // when ok
+    bool automatic = false;
+    // What the automatic name is made of, for the next free name.
+    std::string folder;
+    int type = 0;
+    CComplex constant;
+    std::string function;
+    std::tm time{};
+};
+
+// A file the user chose: written over whatever is there.
+SavePlan PlanChosenSave(const std::string& path);
+
+// An automatic name in `folder` (MakeAutoSavePath); not ok, with the
+// message, when the folder leaves no room for a name.
+SavePlan PlanAutomaticSave(const std::string& folder, int type, const CComplex& constant,
+                           const std::string& function, const std::tm& localTime);
+
+// Writes the picture as the plan says. Returns the path written, or an
+// empty text once the one failure has gone to `report`.
+std::string SavePicture(const SavePlan& plan, IBitmapSource& source, const BitmapReport& report);
+
+// Writes the picture under `path`, which MakeAutoSavePath gave for the same
+// arguments, never replacing a file. When another save takes that name
+// first (two saves of one picture in the same second), the next free
+// automatic name is chosen and the write tried again, so neither picture
+// is lost. Returns the path written, or an empty text once the one failure
+// has gone to `report`.
+std::string SaveUnderAutoSavePath(std::string path, const std::string& folder, int type,
+                                  const CComplex& constant, const std::string& function,
+                                  const std::tm& localTime, IBitmapSource& source,
+                                  const BitmapReport& report);

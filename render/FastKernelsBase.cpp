@@ -1,0 +1,3 @@
+// The row kernels for the x86-64 baseline (SSE2).
+#define FASTKERNELS_NS fastkernels_base
+#include "render/FastKernelsBody.h"

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/layering/Layering.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::string Messages(const std::vector<LayeringViolation>& found)
+{
+    std::string text;
+    for (const LayeringViolation& v : found)
+        text += v.Message() + "\n";
+    return text;
+}
+
+// A small tree of one source file, to see what the rules make of it.
+class LayeringTree : public ::testing::Test {
+protected:
+    void Write(const std::string& relative, const std::string& text)
+    {
+        const std::filesystem::path path = std::filesystem::path(m_Dir.Path()) / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+    std::vector<LayeringViolation> Check() { return CheckLayering(m_Dir.Path()); }
+
+    CTempDir m_Dir;
+};
+
+}  // namespace
+
+TEST(Layering, TheTreeKeepsEveryIncludeInItsLayer)
+{
+    const std::vector<LayeringViolation> found = CheckLayering(ZENTAVO_SOURCE_DIR);
+    EXPECT_TRUE(found.empty()) << Messages(found);
+}
+
+TEST(Layering, TheRulesKnowEveryFolderOfTheTree)
+{
+    // A new folder must be given its place before its files are checked.
+    for (const char* folder : {"expr", "fractal", "render", "picture", "profile", "dialogs", "view", "app", "cli",
+                               "bench", "tests/expr", "tests/view", "tests/cli", "tests/help", "tests/support"}) {
+        EXPECT_FALSE(AllowedFolders(folder).empty()) << folder;
+        EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(ZENTAVO_SOURCE_DIR) / folder)) << folder;
+    }
+    for (const char* folder : {"expr", "fractal", "render", "picture"})
+        EXPECT_TRUE(IsCoreFolder(folder)) << folder;
+    for (const char* folder : {"profile", "dialogs", "view", "app", "cli"})
+        EXPECT_FALSE(IsCoreFolder(folder)) << folder;
+}
+
+struct IncludeCase {
+    const char* file;
+    const char* line;
+    bool allowed;
+};
+
+class LayeringCases : public LayeringTree, public ::testing::WithParamInterface<IncludeCase> {};
+
+TEST_P(LayeringCases, AnIncludeIsJudgedByTheLayersOfBothFolders)
+{
+    const IncludeCase& c = GetParam();
+    ASSERT_TRUE(m_Dir.Ok());
+    Write(c.file, std::string("// a file\n#include <string>\n") + c.line + "\n");
+    const std::vector<LayeringViolation> found = Check();
+    if (c.allowed) {
+        EXPECT_TRUE(found.empty()) << Messages(found);
+    } else {
+        ASSERT_EQ(found.size(), 1u) << c.file << ": " << c.line;
+        EXPECT_EQ(found[0].file, c.file);
+        EXPECT_EQ(found[0].line, 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Includes, LayeringCases,
+    ::testing::Values(
+        // Down the layers, and within a folder.
+        IncludeCase{"fractal/Fractal.cpp", "#include \"expr/Complex.h\"", true},
+        IncludeCase{"render/Renderer.cpp", "#include \"fractal/Fractal.h\"", true},
+        IncludeCase{"view/ZentavoView.cpp", "#include \"dialogs/Dialog.h\"", true},
+        IncludeCase{"app/MainFrame.cpp", "#include \"view/ZentavoView.h\"", true},
+        IncludeCase{"cli/RenderCli.cpp", "#include \"profile/QSettingsProfile.h\"", true},
+        IncludeCase{"render/FastKernels.cpp", "#include \"FastKernelsBody.h\"", true},
+        IncludeCase{"tests/view/ViewFixture.cpp", "#include \"ViewFixture.h\"", true},
+        IncludeCase{"tests/render/RendererTest.cpp", "#include \"tests/support/TempDir.h\"", true},
+        IncludeCase{"profile/QSettingsProfile.cpp", "#include <QSettings>", true},
+        IncludeCase{"tests/picture/BitmapFileQtTest.cpp", "#include <QImage>", true},
+        // Up the layers.
+        IncludeCase{"expr/Complex.cpp", "#include \"fractal/Fractal.h\"", false},
+        IncludeCase{"dialogs/Dialog.cpp", "#include \"app/MessageBox.h\"", false},
+        IncludeCase{"view/ZentavoView.cpp", "#  include \"app/Resource.h\"", false},
+        IncludeCase{"dialogs/SettingsDlg.cpp", "#include \"view/ZentavoView.h\"", false},
+        IncludeCase{"profile/QSettingsProfile.cpp", "#include \"dialogs/MessageBox.h\"", false},
+        IncludeCase{"fractal/Fractal.cpp", "#include \"render/FastKernels.h\"", false},
+        IncludeCase{"render/Renderer.cpp", "#include <view/ZentavoView.h>", false},
+        IncludeCase{"render/Renderer.cpp", "#include \"../view/ZentavoView.h\"", false},
+        IncludeCase{"tests/render/RendererTest.cpp", "#include \"view/ZentavoView.h\"", false},
+        // Siblings, and the command-line renderer beside the widgets.
+        IncludeCase{"render/Renderer.cpp", "#include \"picture/BitmapFile.h\"", false},
+        IncludeCase{"picture/SavePicture.cpp", "#include \"render/Renderer.h\"", false},
+        IncludeCase{"cli/RenderCli.cpp", "#include \"dialogs/Dialog.h\"", false},
+        IncludeCase{"cli/RenderCli.cpp", "#include \"view/ZentavoView.h\"", false},
+        // Qt in the core.
+        IncludeCase{"expr/Complex.cpp", "#include <QString>", false},
+        IncludeCase{"fractal/Fractal.h", "#include <QtCore/QString>", false},
+        IncludeCase{"render/Renderer.cpp", "#include <qglobal.h>", false},
+        IncludeCase{"picture/BitmapFile.cpp", "#include <QFile>", false}));
+
+TEST_F(LayeringTree, BuildFoldersAreNotSources)
+{
+    ASSERT_TRUE(m_Dir.Ok());
+    Write("build/release/expr/moc_Wrong.cpp", "#include \"app/MainFrame.h\"\n");
+    Write("expr/Complex.cpp", "#include \"expr/Complex.h\"\n");
+    EXPECT_TRUE(Check().empty()) << Messages(Check());
+}

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "picture/PathStyle.h"
+
+namespace {
+
+struct FolderCase {
+    PathStyle style;
+    const char* path;
+    const char* folder;
+};
+
+class FolderOfCases : public ::testing::TestWithParam<FolderCase> {};
+
+}  // namespace
+
+TEST(PathStyle, SeparatorsOfEachPlatform)
+{
+    EXPECT_TRUE(IsPathSeparator('/', PathStyle::Posix));
+    EXPECT_FALSE(IsPathSeparator('\\', PathStyle::Posix));
+    EXPECT_TRUE(IsPathSeparator('/', PathStyle::Windows));
+    EXPECT_TRUE(IsPathSeparator('\\', PathStyle::Windows));
+    EXPECT_FALSE(IsPathSeparator(':', PathStyle::Windows));
+    EXPECT_EQ(PathSeparator(PathStyle::Posix), '/');
+    EXPECT_EQ(PathSeparator(PathStyle::Windows), '\\');
+}
+
+// The writer puts its temporary file in the folder of the target, so that
+// the final rename stays inside one folder. An automatic name on Windows is
+// joined with "\", which must split there as "/" does.
+TEST_P(FolderOfCases, TheTemporaryFileGoesBesideTheTarget)
+{
+    const FolderCase& c = GetParam();
+    EXPECT_EQ(FolderOf(c.path, c.style), c.folder) << c.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FolderOfCases,
+    ::testing::Values(
+        FolderCase{PathStyle::Posix, "/home/ann/x.bmp", "/home/ann"},
+        FolderCase{PathStyle::Posix, "x.bmp", "."},
+        FolderCase{PathStyle::Posix, "/x.bmp", "/"},
+        FolderCase{PathStyle::Posix, "pics/x.bmp", "pics"},
+        // A backslash is an ordinary character of a POSIX name.
+        FolderCase{PathStyle::Posix, "odd\\x.bmp", "."},
+        FolderCase{PathStyle::Posix, "/pics/odd\\x.bmp", "/pics"},
+        FolderCase{PathStyle::Windows, "C:\\Users\\ann\\x.bmp", "C:\\Users\\ann"},
+        FolderCase{PathStyle::Windows, "C:/Users/ann/x.bmp", "C:/Users/ann"},
+        FolderCase{PathStyle::Windows, "C:\\pics/sub\\x.bmp", "C:\\pics/sub"},
+        FolderCase{PathStyle::Windows, "C:\\x.bmp", "C:\\"},
+        FolderCase{PathStyle::Windows, "C:x.bmp", "C:."},
+        FolderCase{PathStyle::Windows, "\\x.bmp", "\\"},
+        FolderCase{PathStyle::Windows, "x.bmp", "."},
+        FolderCase{PathStyle::Windows, "\\\\server\\share\\x.bmp", "\\\\server\\share"}));
+
+TEST(PathStyle, TheNativeRulesAreThoseOfThisPlatform)
+{
+#ifdef _WIN32
+    EXPECT_EQ(FolderOf("C:\\pics\\x.bmp"), "C:\\pics");
+#else
+    EXPECT_EQ(FolderOf("/pics/x.bmp"), "/pics");
+    EXPECT_EQ(FolderOf("pics\\x.bmp"), ".");
+#endif
+}

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "render/FastRenderer.h"
+
+namespace {
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+
+struct ViewFractal : CFractal {
+    ViewFractal(int kind = FRACTAL_MANDELBROT, double bound = 2.0)
+    {
+        DefineIteratorVariables(m_Engine);
+        SetType(kind);
+        SetBound(bound);
+    }
+};
+
+struct Pixel {
+    int column;
+    int row;
+    uint32_t color;
+};
+
+// Keeps every pixel and the order of the status and cursor calls.
+class RecordingSink : public IPixelSink {
+public:
+    explicit RecordingSink(ScreenMetrics metrics) : m_Metrics(metrics) {}
+
+    ScreenMetrics GetScreenMetrics() override { return m_Metrics; }
+    void SetStatusText(const char* text) override { events.push_back(std::string("status:") + text); }
+    void ShowCursor(bool show) override { events.push_back(show ? "cursor:show" : "cursor:hide"); }
+    void SetPixel(int column, int row, uint32_t colorref) override
+    {
+        if (pixels.empty() || events.back() != "pixels")
+            events.push_back("pixels");
+        pixels.push_back({column, row, colorref});
+        maxColumn = std::max(maxColumn, column);
+        maxRow = std::max(maxRow, row);
+    }
+
+    uint32_t At(int column, int row) const
+    {
+        for (const Pixel& p : pixels)
+            if (p.column == column && p.row == row)
+                return p.color;
+        ADD_FAILURE() << "no pixel at " << column << ", " << row;
+        return 0xFFFFFFFFu;
+    }
+
+    std::vector<std::string> events;
+    std::vector<Pixel> pixels;
+    int maxColumn = -1;
+    int maxRow = -1;
+
+private:
+    ScreenMetrics m_Metrics;
+};
+
+const std::vector<std::string> FRAME_WITH_PIXELS = {"status:Please wait while drawing the fractal", "cursor:hide",
+    "pixels", "cursor:show", "status:Ready"};
+const std::vector<std::string> FRAME_WITHOUT_PIXELS = {"status:Please wait while drawing the fractal",
+    "cursor:hide", "cursor:show", "status:Ready"};
+
+using RenderFn = void (*)(CFractal&, const Viewport&, int, IPixelSink&);
+
+void RenderDefault(CFractal& fractal, const Viewport& viewport, int color, IPixelSink& sink)
+{
+    RenderPicture(fractal, viewport, color, sink);
+}
+
+struct Renderer {
+    const char* name;
+    RenderFn render;
+};
+
+const Renderer RENDERERS[] = {{"plain", RenderPicturePlain}, {"default", RenderDefault}};
+
+TEST(RendererTest, GridOfA1024By740ScreenAtSize2)
+{
+    const ScreenMetrics screen{1024, 740};
+    const ViewGrid grid = ComputeGrid(2.0, screen);
+    EXPECT_EQ(grid.halfW, 512);
+    EXPECT_EQ(grid.halfH, 370);
+    EXPECT_EQ(grid.dx, 1.0 / 256);
+    EXPECT_EQ(grid.dy, 2.0 / 370);
+
+    const GridExtent extent = MeasurePicture(Viewport{0, 0, 2.0}, screen);
+    EXPECT_EQ(extent.columns, 1024);
+    EXPECT_EQ(extent.rows, 741);
+
+    // Odd sizes drop the remainder.
+    const ViewGrid odd = ComputeGrid(1.0, ScreenMetrics{1025, 741});
+    EXPECT_EQ(odd.halfW, 512);
+    EXPECT_EQ(odd.halfH, 370);
+}
+
+TEST(RendererTest, DrawsEveryPixelOfTheGridWithTheColourRule)
+{
+    for (const Renderer& renderer : RENDERERS) {
+        SCOPED_TRACE(renderer.name);
+        ViewFractal fractal;
+        RecordingSink sink(ScreenMetrics{1024, 740});
+        renderer.render(fractal, Viewport{0, 0, 2.0}, 0x1F0000, sink);
+
+        EXPECT_EQ(sink.events, FRAME_WITH_PIXELS);
+        ASSERT_EQ(sink.pixels.size(), 1024u * 741u);
+        EXPECT_EQ(sink.maxColumn, 1023);
+        EXPECT_EQ(sink.maxRow, 740);
+        // Rows from the top down, columns left to right within a row.
+        EXPECT_EQ(sink.pixels[1].column, 1);
+        EXPECT_EQ(sink.pixels[1024].row, 1);
+
+        auto at = [&](int column, int row) { return sink.pixels[static_cast<size_t>(row) * 1024 + column].color; };
+        EXPECT_EQ(at(0, 0), 0u);       // -2 - 2i escapes at the first step
+        EXPECT_EQ(at(512, 370), 0u);   // close to 0: never escapes
+        EXPECT_EQ(at(256, 370), 0u);   // close to -1: the cycle -1, 0 attracts
+        EXPECT_EQ(at(896, 370), 0x1F0000u);  // 1.5: 3.75 after the second step
+    }
+}
+
+TEST(RendererTest, ColourRule)
+{
+    EXPECT_EQ(ColorForCount(-1, 0x1F0000), 0u);
+    EXPECT_EQ(ColorForCount(0, 0x1F0000), 0u);
+    EXPECT_EQ(ColorForCount(1, 0x1F0000), 0x1F0000u);
+    EXPECT_EQ(ColorForCount(8, 0x1F0000), 0xF80000u);
+    EXPECT_EQ(ColorForCount(9, 0x1F0000), 0x1170000u);
+    EXPECT_EQ(ColorForCount(199, 0), 0u);
+    // The 32-bit product wraps.
+    EXPECT_EQ(ColorForCount(199, 0x7FFFFFFF), 0x7FFFFF39u);
+    EXPECT_EQ(ColorForCount(2, -1), 0xFFFFFFFEu);
+    EXPECT_EQ(ColorForCount(3, static_cast<int>(0x80000000u)), 0x80000000u);
+}
+
+TEST(RendererTest, ColourOneGivesTheCountsAsReds)
+{
+    for (const Renderer& renderer : RENDERERS) {
+        SCOPED_TRACE(renderer.name);
+        ViewFractal fractal;
+        RecordingSink sink(ScreenMetrics{320, 200});
+        renderer.render(fractal, Viewport{-0.5, 0, 1.5}, 1, sink);
+        std::vector<bool> seen(200, false);
+        for (const Pixel& p : sink.pixels) {
+            ASSERT_LT(p.color, 200u);
+            seen[p.color] = true;
+        }
+        EXPECT_TRUE(seen[0]);
+        EXPECT_TRUE(seen[1]);
+        EXPECT_TRUE(seen[2]);
+        EXPECT_TRUE(seen[50]);
+    }
+}
+
+TEST(RendererTest, ColourZeroDrawsBlack)
+{
+    for (const Renderer& renderer : RENDERERS) {
+        SCOPED_TRACE(renderer.name);
+        ViewFractal fractal;
+        RecordingSink sink(ScreenMetrics{64, 48});
+        renderer.render(fractal, Viewport{0, 0, 2.0}, 0, sink);
+        const GridExtent extent = MeasurePicture(Viewport{0, 0, 2.0}, ScreenMetrics{64, 48});
+        ASSERT_EQ(sink.pixels.size(), static_cast<size_t>(extent.columns) * extent.rows);
+        ASSERT_GT(sink.pixels.size(), 64u * 48u - 1);
+        for (const Pixel& p : sink.pixels)
+            ASSERT_EQ(p.color, 0u);
+    }
+}
+
+TEST(RendererTest, NoPixelsWithoutAPositiveSizeButTheTextsAndTheCursorStill)
+{
+    for (const Renderer& renderer : RENDERERS) {
+        for (double size : {0.0, -0.0, -1.0, -INF, NOT_A_NUMBER}) {
+            SCOPED_TRACE(std::string(renderer.name) + " size " + std::to_string(size));
+            ViewFractal fractal;
+            RecordingSink sink(ScreenMetrics{64, 48});
+            renderer.render(fractal, Viewport{0.3, 0.1, size}, 0x1F0000, sink);
+            EXPECT_EQ(sink.events, FRAME_WITHOUT_PIXELS);
+        }
+    }
+}
+
+// Pictures whose loops, as the plain rule writes them, would never end or
+// run through awkward steps: they must end, and draw what the rule draws.
+TEST(RendererTest, EndsForDegenerateSizes)
+{
+    const ScreenMetrics screen{64, 48};
+    const int capColumns = MaxGridSteps(32);
+    const int capRows = MaxGridSteps(24);
+    for (const Renderer& renderer : RENDERERS) {
+        SCOPED_TRACE(renderer.name);
+        {
+            // Tiny but representable: the ordinary grid.
+            ViewFractal fractal;
+            RecordingSink sink(screen);
+            renderer.render(fractal, Viewport{0, 0, 1e-300}, 0x1F0000, sink);
+            EXPECT_EQ(sink.maxColumn, 63);
+            EXPECT_GE(sink.maxRow, 47);
+            EXPECT_LE(sink.maxRow, 48);
+            for (const Pixel& p : sink.pixels)
+                ASSERT_EQ(p.color, 0u);
+        }
+        {
+            // Narrower than the spacing of doubles at 0.3 + 0.1i: both edges
+            // round to the centre, and no column is strictly left of the edge.
+            ViewFractal fractal;
+            RecordingSink sink(screen);
+            renderer.render(fractal, Viewport{0.3, 0.1, 1e-17}, 1, sink);
+            EXPECT_EQ(sink.events, FRAME_WITHOUT_PIXELS);
+        }
+        {
+            // Two spacings wide: x + dx == x and y + dy == y, so the plain
+            // loops would repeat the left edge forever; the picture is that
+            // point, cut at the cap.
+            ViewFractal fractal;
+            RecordingSink sink(screen);
+            renderer.render(fractal, Viewport{0.3, 0.1, 1e-16}, 1, sink);
+            EXPECT_EQ(sink.events, FRAME_WITH_PIXELS);
+            EXPECT_EQ(sink.maxColumn, capColumns - 1);
+            EXPECT_EQ(sink.maxRow, capRows - 1);
+            EXPECT_EQ(sink.pixels.size(), static_cast<size_t>(capColumns) * capRows);
+            ViewFractal reference;
+            const double left = 0.3 - 1e-16;
+            const double top = 0.1 - 1e-16;
+            const uint32_t expected = ColorForCount(reference.Iterate(CComplex(left, top)), 1);
+            for (const Pixel& p : sink.pixels)
+                ASSERT_EQ(p.color, expected);
+        }
+        {
+            // An infinite size: -inf + inf is NaN after the first column and row.
+            ViewFractal fractal;
+            RecordingSink sink(screen);
+            renderer.render(fractal, Viewport{0, 0, INF}, 0x1F0000, sink);
+            ASSERT_EQ(sink.pixels.size(), 1u);
+            EXPECT_EQ(sink.pixels[0].column, 0);
+            EXPECT_EQ(sink.pixels[0].row, 0);
+            EXPECT_EQ(sink.pixels[0].color, 0u);  // -inf - inf i: an infinite modulus escapes at once
+        }
+        {
+            // A left edge at -infinity never moves.
+            ViewFractal fractal;
+            RecordingSink sink(screen);
+            renderer.render(fractal, Viewport{-1e308, 0, 1e308}, 0x1F0000, sink);
+            EXPECT_EQ(sink.maxColumn, capColumns - 1);
+        }
+        {
+            // A screen without width: the step is infinite, one column.
+            ViewFractal fractal;
+            RecordingSink sink(ScreenMetrics{1, 48});
+            renderer.render(fractal, Viewport{0, 0, 2.0}, 0x1F0000, sink);
+            EXPECT_EQ(sink.maxColumn, 0);
+            EXPECT_GE(sink.maxRow, 47);
+        }
+        {
+            // A negative width walks away from the edge: cut at the cap.
+            ViewFractal fractal;
+            RecordingSink sink(ScreenMetrics{-6, 4});
+            renderer.render(fractal, Viewport{0, 0, 2.0}, 0x1F0000, sink);
+            EXPECT_EQ(sink.maxColumn, MaxGridSteps(-3) - 1);
+            EXPECT_EQ(sink.maxRow, 3);
+        }
+    }
+}
+
+// The cap must never cut a picture whose loops end by themselves. The
+// steps that come closest are those near the spacing of doubles, where each
+// addition rounds to whole spacings: search for them.
+TEST(RendererTest, TheCapNeverCutsALoopThatEnds)
+{
+    std::mt19937_64 random(12345);
+    std::uniform_real_distribution<double> centre(-3.0, 3.0);
+    std::uniform_real_distribution<double> spacings(0.3, 3.0);
+    std::uniform_int_distribution<int> halves(0, 40);
+    int longest = 0;
+    int beyondTwice = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const int half = halves(random);
+        const double x = i % 10 == 0 ? 0.0 : centre(random);
+        const double ulp = std::nextafter(std::fabs(x) + 1e-300, INF) - std::fabs(x);
+        const double size = (x == 0.0 ? 1e-300 : ulp * spacings(random)) * std::max(half, 1) * (i % 3 + 1);
+        const ViewGrid grid = ComputeGrid(size, ScreenMetrics{2 * half, 2 * half});
+        const int unbounded = 1000 * (half + 1);
+        const int steps = CountGridSteps(x - size, x + size, grid.dx, unbounded);
+        if (steps == unbounded)
+            continue;  // would never end
+        longest = std::max(longest, steps - 4 * half);
+        if (steps > 2 * half + 2)
+            ++beyondTwice;
+        ASSERT_LT(steps, MaxGridSteps(half)) << "x " << x << " size " << size << " half " << half;
+    }
+    // The search did reach pictures wider than the ordinary grid.
+    EXPECT_GT(beyondTwice, 0);
+    RecordProperty("longest_beyond_4half", longest);
+}
+
+} // namespace
