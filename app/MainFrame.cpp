@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -14,58 +15,11 @@
 #include <QWindow>
 
 #include "app/Artwork.h"
+#include "app/Commands.h"
 #include "app/Resource.h"
 #include "app/UserManual.h"
 #include "fractal/FractalSettings.h"
 #include "view/ZentavoView.h"
-
-namespace {
-
-QString Prompt(const char* text)
-{
-    const QString s = QString::fromLatin1(text);
-    const qsizetype lineBreak = s.indexOf(QLatin1Char('\n'));
-    return lineBreak < 0 ? s : s.left(lineBreak);
-}
-
-QString Tooltip(const char* text)
-{
-    const QString s = QString::fromLatin1(text);
-    const qsizetype lineBreak = s.indexOf(QLatin1Char('\n'));
-    return lineBreak < 0 ? QString() : s.mid(lineBreak + 1);
-}
-
-QString CommandName(int id)
-{
-    switch (id) {
-    case ID_FRACTAL_SETTINGS: return QStringLiteral("ID_FRACTAL_SETTINGS");
-    case ID_FRACTAL_DRAW: return QStringLiteral("ID_FRACTAL_DRAW");
-    case ID_FRACTAL_ZOOMIN: return QStringLiteral("ID_FRACTAL_ZOOMIN");
-    case ID_FRACTAL_ZOOMOUT: return QStringLiteral("ID_FRACTAL_ZOOMOUT");
-    case ID_FRACTAL_RESETZOOM: return QStringLiteral("ID_FRACTAL_RESETZOOM");
-    case ID_FRACTAL_REDRAW: return QStringLiteral("ID_FRACTAL_REDRAW");
-    case ID_FRACTAL_ACQUIREPOINT: return QStringLiteral("ID_FRACTAL_ACQUIREPOINT");
-    case ID_HELP_USERMANUAL: return QStringLiteral("ID_HELP_USERMANUAL");
-    case ID_SETTINGS_SAVINGMODE: return QStringLiteral("ID_SETTINGS_SAVINGMODE");
-    case ID_FILE_NEW: return QStringLiteral("ID_FILE_NEW");
-    case ID_FILE_OPEN: return QStringLiteral("ID_FILE_OPEN");
-    case ID_FILE_SAVE: return QStringLiteral("ID_FILE_SAVE");
-    case ID_FILE_PRINT: return QStringLiteral("ID_FILE_PRINT");
-    case ID_EDIT_COPY: return QStringLiteral("ID_EDIT_COPY");
-    case ID_EDIT_CUT: return QStringLiteral("ID_EDIT_CUT");
-    case ID_EDIT_PASTE: return QStringLiteral("ID_EDIT_PASTE");
-    case ID_EDIT_UNDO: return QStringLiteral("ID_EDIT_UNDO");
-    case ID_APP_ABOUT: return QStringLiteral("ID_APP_ABOUT");
-    case ID_APP_EXIT: return QStringLiteral("ID_APP_EXIT");
-    case ID_NEXT_PANE: return QStringLiteral("ID_NEXT_PANE");
-    case ID_PREV_PANE: return QStringLiteral("ID_PREV_PANE");
-    case ID_VIEW_TOOLBAR: return QStringLiteral("ID_VIEW_TOOLBAR");
-    case ID_VIEW_STATUS_BAR: return QStringLiteral("ID_VIEW_STATUS_BAR");
-    default: return QString::number(id);
-    }
-}
-
-} // namespace
 
 CMainFrame::CMainFrame(IProfile& profile, std::optional<ScreenMetrics> screen, QWidget* parent)
     : QMainWindow(parent)
@@ -91,19 +45,27 @@ QAction* CMainFrame::GetAction(int id) const
     return it == m_Actions.end() ? nullptr : it->second;
 }
 
-QAction* CMainFrame::AddCommand(int id, const QString& text, const char* prompt)
+QAction* CMainFrame::AddCommand(const CommandInfo& command)
 {
-    auto* action = new QAction(text, this);
-    action->setObjectName(CommandName(id));
-    action->setData(id);
-    if (prompt != nullptr) {
-        action->setStatusTip(Prompt(prompt));
-        action->setToolTip(Tooltip(prompt));
+    auto* action = new QAction(QString::fromLatin1(command.text), this);
+    action->setObjectName(QString::fromLatin1(command.name));
+    action->setData(command.id);
+    if (command.prompt != nullptr) {
+        action->setStatusTip(QString::fromLatin1(command.prompt));
+        action->setToolTip(QString::fromLatin1(command.tooltip));
     }
+    QList<QKeySequence> keys;
+    for (int key : command.keys)
+        if (key != 0)
+            keys << QKeySequence(QKeyCombination::fromCombined(key));
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    if (command.viewHandler != nullptr)
+        connect(action, &QAction::triggered, m_pView, command.viewHandler);
     // Keys work wherever the focus is inside the frame, even for commands
     // without a menu item.
     addAction(action);
-    m_Actions[id] = action;
+    m_Actions[command.id] = action;
     return action;
 }
 
@@ -117,8 +79,7 @@ bool CMainFrame::OnCreate()
     setCentralWidget(m_pView);
     m_pView->setFocus();
 
-    CreateMenus();
-    CreateAccelerators();
+    CreateCommands();
     if (!CreateToolBar() || !CreateStatusBar())
         return false;
 
@@ -139,105 +100,28 @@ bool CMainFrame::OnCreate()
     return true;
 }
 
-void CMainFrame::CreateMenus()
+void CMainFrame::CreateCommands()
 {
-    CZentavoView* view = m_pView;
-
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction* save = AddCommand(ID_FILE_SAVE, QStringLiteral("&Save\tCtrl+S"), IDS_FILE_SAVE);
-    connect(save, &QAction::triggered, view, &CZentavoView::OnFileSave);
-    file->addAction(save);
-    file->addSeparator();
-    QAction* exitAction = AddCommand(ID_APP_EXIT, QStringLiteral("E&xit"), IDS_APP_EXIT);
-    connect(exitAction, &QAction::triggered, this, &QWidget::close);
-    file->addAction(exitAction);
-
-    QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
-    QAction* toolbar = AddCommand(ID_VIEW_TOOLBAR, QStringLiteral("&Toolbar"), IDS_VIEW_TOOLBAR);
-    toolbar->setCheckable(true);
-    toolbar->setChecked(true);
-    viewMenu->addAction(toolbar);
-    QAction* statusBarAction = AddCommand(ID_VIEW_STATUS_BAR, QStringLiteral("&Status Bar"), IDS_VIEW_STATUS_BAR);
-    statusBarAction->setCheckable(true);
-    statusBarAction->setChecked(true);
-    viewMenu->addAction(statusBarAction);
-
-    QMenu* fractal = menuBar()->addMenu(QStringLiteral("F&ractal"));
-    struct Item {
-        int id;
-        const char* text;
-        void (CZentavoView::*handler)();
-        bool bSeparatorBefore;
-    };
-    const Item items[] = {
-        {ID_FRACTAL_SETTINGS, "Settin&gs\tCtrl+G", &CZentavoView::OnFractalSettings, false},
-        {ID_FRACTAL_DRAW, "&Draw\tCtrl+F1", &CZentavoView::OnFractalDraw, true},
-        {ID_FRACTAL_REDRAW, "&Redraw\tCtrl+F2", &CZentavoView::OnFractalRedraw, false},
-        {ID_FRACTAL_ZOOMIN, "Zoom &In\tCtrl +", &CZentavoView::OnFractalZoomin, true},
-        {ID_FRACTAL_ZOOMOUT, "Zoom &Out\tCtrl -", &CZentavoView::OnFractalZoomout, false},
-        {ID_FRACTAL_RESETZOOM, "Reset &Zoom\tCtrl+Z", &CZentavoView::OnFractalResetzoom, false},
-        {ID_FRACTAL_ACQUIREPOINT, "&Acquire Point\tCtrl+A", &CZentavoView::OnFractalAcquirepoint, true},
-    };
-    for (const Item& item : items) {
-        if (item.bSeparatorBefore)
-            fractal->addSeparator();
-        QAction* action = AddCommand(item.id, QString::fromLatin1(item.text));
-        connect(action, &QAction::triggered, view, item.handler);
-        fractal->addAction(action);
+    for (const CommandInfo& command : CommandTable())
+        AddCommand(command);
+    for (const MenuInfo& info : MenuTable()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(info.title));
+        for (const CommandInfo& command : CommandTable()) {
+            if (command.menu != info.menu)
+                continue;
+            if (command.bSeparatorBefore)
+                menu->addSeparator();
+            menu->addAction(GetAction(command.id));
+        }
     }
 
-    QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
-    QAction* savingMode = AddCommand(ID_SETTINGS_SAVINGMODE, QStringLiteral("Saving &Mode"));
-    connect(savingMode, &QAction::triggered, view, &CZentavoView::OnSettingsSavingmode);
-    settings->addAction(savingMode);
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction* manual = AddCommand(ID_HELP_USERMANUAL, QStringLiteral("&User Manual"));
-    connect(manual, &QAction::triggered, this, &CMainFrame::OnHelpUserManual);
-    help->addAction(manual);
-    // The application answers About.
-    help->addAction(AddCommand(ID_APP_ABOUT, QStringLiteral("&About Zentavo..."), IDS_APP_ABOUT));
-}
-
-void CMainFrame::CreateAccelerators()
-{
-    // Commands that only have keys; the application answers New and Open.
-    AddCommand(ID_FILE_NEW, QStringLiteral("New"), IDS_FILE_NEW);
-    AddCommand(ID_FILE_OPEN, QStringLiteral("Open"), IDS_FILE_OPEN);
-    // Keys that are taken but do nothing: nothing here copies, pastes, cuts
-    // or undoes, and there are no panes to move between.
-    for (int id : {ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_UNDO, ID_NEXT_PANE, ID_PREV_PANE})
-        AddCommand(id, QString());
-
-    const struct {
-        int id;
-        QList<QKeySequence> keys;
-    } table[] = {
-        {ID_FRACTAL_ACQUIREPOINT, {QKeySequence(Qt::CTRL | Qt::Key_A)}},
-        {ID_EDIT_COPY, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
-        {ID_FRACTAL_SETTINGS, {QKeySequence(Qt::CTRL | Qt::Key_G)}},
-        {ID_FILE_NEW, {QKeySequence(Qt::CTRL | Qt::Key_N)}},
-        {ID_FILE_OPEN, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
-        {ID_FILE_SAVE, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
-        {ID_EDIT_PASTE, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
-        // Zoom In and Out take Ctrl with the keypad's plus and minus only.
-        // Qt's shortcuts cannot tell the keypad apart on every platform (on
-        // X11 such a shortcut never fires), so eventFilter serves them.
-        {ID_FRACTAL_ZOOMIN, {}},
-        {ID_EDIT_UNDO, {QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
-        {ID_EDIT_CUT, {QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
-        {ID_FRACTAL_DRAW, {QKeySequence(Qt::CTRL | Qt::Key_F1)}},
-        {ID_FRACTAL_REDRAW, {QKeySequence(Qt::CTRL | Qt::Key_F2)}},
-        {ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)}},
-        {ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
-        {ID_FRACTAL_ZOOMOUT, {}},
-        {ID_FRACTAL_RESETZOOM, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
-    };
-    for (const auto& entry : table) {
-        QAction* action = GetAction(entry.id);
-        action->setShortcuts(entry.keys);
-        action->setShortcutContext(Qt::WindowShortcut);
+    connect(GetAction(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
+        GetAction(id)->setCheckable(true);
+        GetAction(id)->setChecked(true);
     }
+    connect(GetAction(ID_HELP_USERMANUAL), &QAction::triggered, this, &CMainFrame::OnHelpUserManual);
+    // The application answers About, New and Open.
 }
 
 bool CMainFrame::CreateToolBar()
@@ -255,7 +139,7 @@ bool CMainFrame::CreateToolBar()
     m_pToolBar->addSeparator();
     // Nothing prints: the button is there and stays disabled, without a
     // tooltip.
-    QAction* print = AddCommand(ID_FILE_PRINT, QString());
+    QAction* print = GetAction(ID_FILE_PRINT);
     print->setIcon(QIcon(QPixmap::fromImage(DrawPrintImage())));
     print->setEnabled(false);
     m_pToolBar->addAction(print);
@@ -320,12 +204,15 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         return QMainWindow::eventFilter(watched, event);
 
     const auto* key = static_cast<QKeyEvent*>(event);
-    // Ctrl with the keypad's plus or minus, and nothing else: the main
-    // keyboard's plus and minus stay without effect.
-    if (key->modifiers() == (Qt::ControlModifier | Qt::KeypadModifier)
-        && (key->key() == Qt::Key_Plus || key->key() == Qt::Key_Minus)) {
-        GetAction(key->key() == Qt::Key_Plus ? ID_FRACTAL_ZOOMIN : ID_FRACTAL_ZOOMOUT)->trigger();
-        return true;
+    // Ctrl with a key of the keypad, and nothing else: the main keyboard's
+    // plus and minus stay without effect.
+    if (key->modifiers() == (Qt::ControlModifier | Qt::KeypadModifier)) {
+        for (const CommandInfo& command : CommandTable()) {
+            if (command.keypadKey != 0 && command.keypadKey == key->key()) {
+                GetAction(command.id)->trigger();
+                return true;
+            }
+        }
     }
     // Qt cannot ask for the state of the lock keys, so the indicators follow
     // the lock keys pressed while the program runs.

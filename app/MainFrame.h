@@ -12,6 +12,7 @@
 #include "render/Renderer.h"
 
 class CZentavoView;
+struct CommandInfo;
 class IProfile;
 class QAction;
 class QLabel;
@@ -54,9 +55,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAction* AddCommand(int id, const QString& text, const char* prompt = nullptr);
-    void CreateMenus();
-    void CreateAccelerators();
+    QAction* AddCommand(const CommandInfo& command);
+    // Every command's action, keys and prompt, and the menus (Commands.h).
+    void CreateCommands();
     bool CreateToolBar();
     bool CreateStatusBar();
     void SetIndicator(QLabel* label, bool bOn);

@@ -1,5 +1,6 @@
-// Command identifiers and the texts of the main window's resources: menu,
-// accelerators, toolbar, status bar and the document template string.
+// Command identifiers and the texts of the main window's resources: the
+// status bar and the document template string. The commands' names, menu
+// texts, keys and prompts are in Commands.cpp.
 #pragma once
 
 // All main-window resources share this identifier.
@@ -45,13 +46,3 @@ inline constexpr const char* IDS_UNTITLED = "Untitled";
 inline constexpr const char* IDS_INDICATOR_CAPS = "CAP";
 inline constexpr const char* IDS_INDICATOR_NUM = "NUM";
 inline constexpr const char* IDS_INDICATOR_SCRL = "SCRL";
-
-// Command strings: the prompt for the message pane, then after a line break
-// the tooltip. The program's own commands and Print have none.
-inline constexpr const char* IDS_FILE_NEW = "Create a new document\nNew";
-inline constexpr const char* IDS_FILE_OPEN = "Open an existing document\nOpen";
-inline constexpr const char* IDS_FILE_SAVE = "Save the active document\nSave";
-inline constexpr const char* IDS_APP_ABOUT = "Display program information, version number and copyright\nAbout";
-inline constexpr const char* IDS_APP_EXIT = "Quit the application; prompts to save documents\nExit";
-inline constexpr const char* IDS_VIEW_TOOLBAR = "Show or hide the toolbar\nToggle ToolBar";
-inline constexpr const char* IDS_VIEW_STATUS_BAR = "Show or hide the status bar\nToggle StatusBar";

@@ -77,16 +77,17 @@ public:
     bool CanGoBack() const { return m_History.CanGoBack(); }
     bool CanGoForward() const { return m_History.CanGoForward(); }
 
-    // The view's commands, named after their menu paths.
-    void OnFractalDraw();          // ID_FRACTAL_DRAW, Ctrl+F1
-    void OnFractalRedraw();        // ID_FRACTAL_REDRAW, Ctrl+F2
-    void OnFractalZoomin();        // ID_FRACTAL_ZOOMIN, Ctrl + keypad plus
-    void OnFractalZoomout();       // ID_FRACTAL_ZOOMOUT, Ctrl + keypad minus
-    void OnFractalResetzoom();     // ID_FRACTAL_RESETZOOM, Ctrl+Z
-    void OnFractalAcquirepoint();  // ID_FRACTAL_ACQUIREPOINT, Ctrl+A
-    void OnFractalSettings();      // ID_FRACTAL_SETTINGS, Ctrl+G
-    void OnSettingsSavingmode();   // ID_SETTINGS_SAVINGMODE
-    void OnFileSave();             // ID_FILE_SAVE, Ctrl+S
+    // The view's commands, named after their menu paths; the main window's
+    // command table gives their identifiers, menu items and keys.
+    void OnFractalDraw();
+    void OnFractalRedraw();
+    void OnFractalZoomin();
+    void OnFractalZoomout();
+    void OnFractalResetzoom();
+    void OnFractalAcquirepoint();
+    void OnFractalSettings();
+    void OnSettingsSavingmode();
+    void OnFileSave();
     // The viewport before the last move, and back again; each draws the
     // viewport it goes to and changes nothing else.
     void OnFractalBack();          // Alt+Left, the mouse's back button
