@@ -1,5 +1,6 @@
 // The zentavo executable: the desktop fractal explorer.
 #include <QApplication>
+#include <QStringList>
 
 #include <clocale>
 #include <cstdio>
@@ -7,8 +8,42 @@
 #include "app/Artwork.h"
 #include "app/ZentavoApp.h"
 
+namespace {
+
+// Prints what --help or --version asks for; false when neither is asked.
+bool PrintInformation(const AppOptions& options)
+{
+    if (options.bHelp) {
+        std::fputs(qPrintable(AppUsageText()), stdout);
+        return true;
+    }
+    if (options.bVersion) {
+        std::puts("Zentavo Version 1.0");
+        return true;
+    }
+    return false;
+}
+
+// --help and --version answer before any window system is asked for, so
+// that they work without a display. A command line that only parses once
+// Qt has taken its own options out is left to the full start.
+bool AnswerWithoutDisplay(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    AppOptions options;
+    QString error;
+    return ParseAppArguments(args, &options, &error) && PrintInformation(options);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (AnswerWithoutDisplay(argc, argv))
+        return 0;
+
     QApplication application(argc, argv);
     // Qt has just set the locale from the environment; the texts of numbers
     // in the profile, in constants and in file names must not follow it.
@@ -24,14 +59,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zentavo: %s\n", qPrintable(error));
         return 2;
     }
-    if (options.bHelp) {
-        std::fputs(qPrintable(AppUsageText()), stdout);
+    if (PrintInformation(options))
         return 0;
-    }
-    if (options.bVersion) {
-        std::puts("Zentavo Version 1.0");
-        return 0;
-    }
 
     CZentavoApp theApp;
     if (!theApp.InitInstance(options))
