@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "dialogs/MessageBox.h"
 
@@ -12,6 +14,11 @@ UrlOpener& Opener()
 {
     static UrlOpener opener;
     return opener;
+}
+
+void ReportNotOpened(const QString& page)
+{
+    AfxMessageBox(QString::fromLatin1(HELP_NOT_OPENED) + QDir::toNativeSeparators(page));
 }
 
 bool IsFile(const QString& path)
@@ -44,10 +51,43 @@ void OpenUserManual()
         return;
     }
     const QUrl url = QUrl::fromLocalFile(page);
-    if (Opener())
-        Opener()(url);
-    else
-        QDesktopServices::openUrl(url);
+    if (Opener()) {
+        if (!Opener()(url))
+            ReportNotOpened(page);
+        return;
+    }
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    // There the shell answers a page it cannot show itself.
+    if (!QDesktopServices::openUrl(url))
+        ReportNotOpened(page);
+#else
+    // The desktop's opener tells by its exit status whether a program took
+    // the page; it may take its time (it can wait for that program), so it
+    // is watched, not waited for. A command that cannot start or ends with
+    // anything but 0 is told to the user. The process outlives the command:
+    // it deletes itself when it ends, and is left running at exit.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        ReportNotOpened(page);
+        return;
+    }
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({page});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::finished, [process, page](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status != QProcess::NormalExit || code != 0)
+            ReportNotOpened(page);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, [process, page](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        ReportNotOpened(page);
+    });
+    process->start();
+#endif
 }
 
 UrlOpener SetUrlOpener(UrlOpener opener)

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include "AppFixture.h"
 #include "app/MainFrame.h"
@@ -122,4 +123,69 @@ TEST(UserManual, TheRepositorysManualIsFound)
         EXPECT_TRUE(QFileInfo::exists(QFileInfo(page).dir().filePath(QString::fromUtf8(src)))) << src.toStdString();
     }
     EXPECT_GT(images, 0);
+}
+
+TEST_F(AppTest, UserManualTheDesktopCannotShowIsToldWithItsPath)
+{
+    QTemporaryDir folder;
+    QTemporaryDir bin;
+    QTemporaryDir empty;
+    ASSERT_TRUE(folder.isValid() && bin.isValid() && empty.isValid());
+    Touch(folder.filePath(QStringLiteral("Help/index.html")));
+    // A desktop opener that notes the page it was asked for, then waits to
+    // be told its exit status.
+    const QString script = bin.filePath(QStringLiteral("xdg-open"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n"
+                   "here=$(dirname \"$0\")\n"
+                   "printf '%s' \"$1\" > \"$here/asked.tmp\" && mv \"$here/asked.tmp\" \"$here/asked\"\n"
+                   "while [ ! -e \"$here/status\" ]; do sleep 0.01; done\n"
+                   "status=$(cat \"$here/status\")\n"
+                   "rm -f \"$here/status\" \"$here/asked\"\n"
+                   "exit \"$status\"\n");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    struct CRestorePath {
+        QByteArray value;
+        ~CRestorePath() { qputenv("PATH", value); }
+    } restore{path};
+    Start();
+    SetUrlOpener({});
+    CCurrentFolder current(folder.path());
+    const QString page = FindUserManual(QDir::currentPath());
+    ASSERT_TRUE(page.endsWith(QStringLiteral("/Help/index.html")));
+    const QString expected = QString::fromLatin1(HELP_NOT_OPENED) + page;
+
+    // No opener at all: told at once.
+    qputenv("PATH", empty.path().toLocal8Bit());
+    Frame()->GetAction(ID_HELP_USERMANUAL)->trigger();
+    EXPECT_EQ(m_MessageBoxes, QStringList{expected});
+    m_MessageBoxes.clear();
+
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+    for (const char* status : {"0", "3"}) {
+        SCOPED_TRACE(status);
+        Frame()->GetAction(ID_HELP_USERMANUAL)->trigger();
+        // The command has returned while the opener still runs.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(bin.filePath(QStringLiteral("asked"))); }, 60000));
+        EXPECT_TRUE(m_MessageBoxes.isEmpty());
+        QFile asked(bin.filePath(QStringLiteral("asked")));
+        ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromLocal8Bit(asked.readAll()), page);
+        QFile answer(bin.filePath(QStringLiteral("status")));
+        ASSERT_TRUE(answer.open(QIODevice::WriteOnly));
+        answer.write(status);
+        answer.close();
+        if (qstrcmp(status, "0") == 0) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(answer.fileName()); }, 60000));
+        }
+    }
+    // The failing run, and only that one, is told: the first had ended
+    // before the second began.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_MessageBoxes.isEmpty(); }, 60000));
+    EXPECT_EQ(m_MessageBoxes, QStringList{expected});
 }
