@@ -23,7 +23,12 @@ typedef double v4 __attribute__((vector_size(32), __may_alias__));
 typedef long long m4 __attribute__((vector_size(32), __may_alias__));
 typedef long long m2 __attribute__((vector_size(16)));
 
-constexpr int STEPS = 200;  // CFractal::MAX_ITERATIONS
+// One vector of four doubles is one register with AVX, two without.
+#ifdef __AVX__
+constexpr int SQUARE_VECTORS = 4;
+#else
+constexpr int SQUARE_VECTORS = 2;
+#endif
 
 // By reference: a 32-byte vector passed by value changes the calling
 // convention between the two builds of this file.
@@ -94,79 +99,422 @@ struct LaneFeed {
     }
 };
 
-// One step of z <- z*z + c for four lanes, as CComplex writes it:
-// (a.re*b.re - a.im*b.im, a.im*b.re + a.re*b.im) with a = b = z, then + c.
-#define FASTKERNELS_SQUARE_STEP(zr, zi, cr, ci, steps, escaped)         \
-    do {                                                                  \
-        const v4 rr_ = (zr) * (zr);                                       \
-        const v4 ii_ = (zi) * (zi);                                       \
-        const v4 ir_ = (zi) * (zr);                                       \
-        const v4 ri_ = (zr) * (zi);                                       \
-        (zr) = (rr_ - ii_) + (cr);                                        \
-        (zi) = (ir_ + ri_) + (ci);                                        \
-        (steps) += 1.0;                                                   \
-        (escaped) = ((zr) * (zr) + (zi) * (zi)) >= threshold;             \
-    } while (0)
-
-// Kinds 0 and 1. The lanes' state lives in registers while no lane is
-// done; it goes to memory only when a lane needs a new point.
-void IterateFixed(const RowTask& task, int* counts)
+// any |= modulus >= threshold, lane by lane.
+inline void OrEscaped(v4& any, const v4& modulus, const v4& threshold)
 {
-    constexpr int GROUPS = 3;
-    constexpr int LANES = 4 * GROUPS;
-    const bool julia = task.type == FRACTAL_JULIA;
-    const v4 threshold = v4{} + task.threshold;
-    const v4 limit = v4{} + STEPS;
+#ifdef __AVX__
+    any = reinterpret_cast<v4>(_mm256_or_pd(reinterpret_cast<__m256d>(any),
+        _mm256_cmp_pd(reinterpret_cast<__m256d>(modulus), reinterpret_cast<__m256d>(threshold), _CMP_GE_OQ)));
+#else
+    any = reinterpret_cast<v4>(reinterpret_cast<m4>(any) | (modulus >= threshold));
+#endif
+}
 
-    alignas(32) double zr[LANES], zi[LANES], cr[LANES], ci[LANES], steps[LANES];
-    alignas(32) long long escaped[LANES];
-    int index[LANES];
-    LaneFeed feed(task);
-    int active = 0;
+// Lane masks by their four bits, lane 0 in bit 0.
+struct MaskTable {
+    alignas(32) long long mask[16][4];
+    constexpr MaskTable() : mask()
+    {
+        for (int bits = 0; bits < 16; ++bits)
+            for (int lane = 0; lane < 4; ++lane)
+                mask[bits][lane] = (bits >> lane & 1) ? -1 : 0;
+    }
+};
+constexpr MaskTable MASKS;
 
-    auto load = [&](int lane) { return feed.Load(lane, julia, zr, zi, cr, ci, steps, index); };
-    for (int lane = 0; lane < LANES; ++lane)
-        active += load(lane) ? 1 : 0;
-
-    v4* const zrV = reinterpret_cast<v4*>(zr);
-    v4* const ziV = reinterpret_cast<v4*>(zi);
-    const v4* const crV = reinterpret_cast<const v4*>(cr);
-    const v4* const ciV = reinterpret_cast<const v4*>(ci);
-    v4* const stepsV = reinterpret_cast<v4*>(steps);
-    m4* const escapedV = reinterpret_cast<m4*>(escaped);
-
-    while (active > 0) {
-        v4 zr0 = zrV[0], zr1 = zrV[1], zr2 = zrV[2];
-        v4 zi0 = ziV[0], zi1 = ziV[1], zi2 = ziV[2];
-        const v4 cr0 = crV[0], cr1 = crV[1], cr2 = crV[2];
-        const v4 ci0 = ciV[0], ci1 = ciV[1], ci2 = ciV[2];
-        v4 s0 = stepsV[0], s1 = stepsV[1], s2 = stepsV[2];
-        m4 e0, e1, e2, d0, d1, d2;
-        for (;;) {
-            FASTKERNELS_SQUARE_STEP(zr0, zi0, cr0, ci0, s0, e0);
-            FASTKERNELS_SQUARE_STEP(zr1, zi1, cr1, ci1, s1, e1);
-            FASTKERNELS_SQUARE_STEP(zr2, zi2, cr2, ci2, s2, e2);
-            d0 = e0 | (s0 >= limit);
-            d1 = e1 | (s1 >= limit);
-            d2 = e2 | (s2 >= limit);
-            if (Any(d0 | d1 | d2))
-                break;
-        }
-        zrV[0] = zr0, zrV[1] = zr1, zrV[2] = zr2;
-        ziV[0] = zi0, ziV[1] = zi1, ziV[2] = zi2;
-        stepsV[0] = s0, stepsV[1] = s1, stepsV[2] = s2;
-        escapedV[0] = e0, escapedV[1] = e1, escapedV[2] = e2;
-        for (int bits = Bits(d0) | Bits(d1) << 4 | Bits(d2) << 8; bits != 0; bits &= bits - 1) {
-            const int lane = __builtin_ctz(static_cast<unsigned>(bits));
-            if (index[lane] < 0)
-                continue;
-            feed.Finish(index[lane], escaped[lane] != 0, steps[lane], zr[lane], zi[lane], counts);
-            if (!load(lane))
-                --active;
+#ifdef __AVX2__
+// For each mask, the 32-bit halves that move the first, second ... of four
+// consecutive values into the lanes the mask sets.
+struct ExpandTable {
+    int index[16][8];
+    constexpr ExpandTable() : index()
+    {
+        for (int bits = 0; bits < 16; ++bits) {
+            int rank = 0;
+            for (int lane = 0; lane < 4; ++lane) {
+                const int from = (bits >> lane & 1) ? rank++ : lane;
+                index[bits][2 * lane] = 2 * from;
+                index[bits][2 * lane + 1] = 2 * from + 1;
+            }
         }
     }
+};
+constexpr ExpandTable EXPANDS;
+#endif
+
+// values[0], values[1] ... in the lanes that bits sets, in lane order.
+inline void Expand(const double* values, int bits, v4& out)
+{
+#ifdef __AVX2__
+    const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(EXPANDS.index[bits]));
+    const __m256 moved = _mm256_permutevar8x32_ps(_mm256_castpd_ps(_mm256_loadu_pd(values)), index);
+    out = reinterpret_cast<v4>(_mm256_castps_pd(moved));
+#else
+    int rank = 0;
+    for (int lane = 0; lane < 4; ++lane)
+        out[lane] = (bits >> lane & 1) ? values[rank++] : 0.0;
+#endif
 }
-#undef FASTKERNELS_SQUARE_STEP
+
+// out = mask ? yes : no, lane by lane.
+inline void Select(const m4& mask, const v4& yes, v4& out)
+{
+    out = reinterpret_cast<v4>((reinterpret_cast<m4>(yes) & mask) | (reinterpret_cast<m4>(out) & ~mask));
+}
+
+// The step z <- z*z + c, with c either the point (z starting at 0) or the
+// same for every point (z starting at the point): kinds 0 and 1, and the
+// formula kinds whose program is exactly that.
+//
+// Every step keeps the squares of z: z.re*z.re, z.im*z.im and z.re*z.im
+// are what the escape test of one step and the product of the next both
+// need, so they are computed once. z.im*z.re + z.re*z.im is p + p with
+// p = z.re*z.im (the two products are the same double).
+//
+// Most points of a usual picture escape within a few steps. They are
+// taken in fixed groups first: a group runs its first steps together and
+// each lane keeps the step it escaped at. Only the points still inside
+// after those steps go on, with their z, to the lanes of the long loop.
+
+// Steps the fixed groups take before a point goes to the long loop.
+constexpr int FIRST_STEPS = 8;
+
+template <int V, bool POINT_IS_C, bool RECORD>
+class SquareFeed {
+public:
+    // Points whose first steps are done, and that did not escape, are
+    // collected this many at a time (plus the four a lane refill may read).
+    static constexpr int GROUP = 4 * V;
+    static constexpr int CHUNK = 16 * GROUP;
+    static constexpr int SIZE = CHUNK + GROUP + 4;
+
+    SquareFeed(const RowTask& task, CComplex c, int* counts) : m_Task(task), m_C(c), m_Counts(counts)
+    {
+        for (int k = 0; k < SIZE; ++k) {
+            m_X[k] = m_Re[k] = m_Im[k] = 0.0;
+            m_Index[k] = -1;
+        }
+        for (int v = 0; v < V; ++v)
+            for (int lane = 0; lane < 4; ++lane)
+                m_Ci[v][lane] = POINT_IS_C ? task.y : c.im;
+    }
+
+    // At least four points wait, unless the row is used up: then the
+    // entries past the last are 0 with index -1.
+    void Fill()
+    {
+        if (m_Count - m_Taken >= 4)
+            return;
+        int keep = 0;
+        for (int k = m_Taken; k < m_Count; ++k, ++keep) {
+            m_X[keep] = m_X[k];
+            m_Re[keep] = m_Re[k];
+            m_Im[keep] = m_Im[k];
+            m_Index[keep] = m_Index[k];
+        }
+        m_Count = keep;
+        m_Taken = 0;
+        const int n = m_Task.n;
+        while (m_Count < 4 && m_RowNext < n) {
+            const int end = m_RowNext + CHUNK - m_Count < n ? m_RowNext + CHUNK - m_Count : n;
+            for (; m_RowNext < end; m_RowNext += GROUP)
+                FirstSteps(m_RowNext, end - m_RowNext < GROUP ? end - m_RowNext : GROUP);
+            m_RowNext = end;
+        }
+        for (int k = m_Count; k < m_Count + 4; ++k) {
+            m_X[k] = m_Re[k] = m_Im[k] = 0.0;
+            m_Index[k] = -1;
+        }
+    }
+
+    const double* X() const { return m_X + m_Taken; }
+    const double* Re() const { return m_Re + m_Taken; }
+    const double* Im() const { return m_Im + m_Taken; }
+    // The point the next lane gets, -1 when the row is used up.
+    int Take()
+    {
+        const int index = m_Index[m_Taken];
+        if (index >= 0)
+            ++m_Taken;
+        return index;
+    }
+
+private:
+    // The first steps of up to GROUP points from `first` on. The lanes
+    // only note which of them escaped at each step; the counts are read
+    // off those notes afterwards.
+    void FirstSteps(int first, int count)
+    {
+        const RowTask& task = m_Task;
+        const v4 threshold = v4{} + task.threshold;
+        const double* xs = task.xs + first;
+        if (count < GROUP) {
+            for (int k = 0; k < GROUP; ++k)
+                m_Tail[k] = k < count ? xs[k] : 0.0;
+            xs = m_Tail;
+        }
+        const v4* const ciV = reinterpret_cast<const v4*>(m_Ci);
+        v4 cr[V], rr[V], ii[V], p[V];
+        for (int v = 0; v < V; ++v) {
+            v4 x;
+            __builtin_memcpy(&x, xs + 4 * v, sizeof x);
+            if (POINT_IS_C) {
+                cr[v] = x;
+                rr[v] = ii[v] = p[v] = v4{};
+            } else {
+                cr[v] = v4{} + m_C.re;
+                const v4 y = v4{} + task.y;
+                rr[v] = x * x;
+                ii[v] = y * y;
+                p[v] = x * y;
+            }
+        }
+        const unsigned all = (1u << GROUP) - 1;
+        unsigned seen = all & ~((1u << count) - 1);
+        unsigned escapedAt[FIRST_STEPS];
+        int steps = 0;
+        while (steps < FIRST_STEPS) {
+            v4 any = v4{};
+#pragma GCC unroll 8
+            for (int v = 0; v < V; ++v) {
+                const v4 re = (rr[v] - ii[v]) + cr[v];
+                const v4 im = (p[v] + p[v]) + ciV[v];
+                rr[v] = re * re;
+                ii[v] = im * im;
+                p[v] = re * im;
+                OrEscaped(any, rr[v] + ii[v], threshold);
+                m_LastRe[v] = re;
+                m_LastIm[v] = im;
+                if (RECORD) {
+                    m_HistoryRe[steps][v] = re;
+                    m_HistoryIm[steps][v] = im;
+                }
+            }
+            unsigned bits = 0;
+            if (Any(reinterpret_cast<const m4&>(any)))
+                for (int v = 0; v < V; ++v)
+                    bits |= static_cast<unsigned>(Bits((rr[v] + ii[v]) >= threshold)) << (4 * v);
+            escapedAt[steps++] = bits;
+            seen |= bits;
+            if (seen == all)
+                break;
+        }
+        unsigned counted = ~((1u << count) - 1);
+        for (int step = 0; step < steps; ++step) {
+            for (unsigned bits = escapedAt[step] & ~counted; bits != 0; bits &= bits - 1) {
+                const int lane = __builtin_ctz(bits);
+                const int index = first + lane;
+                m_Counts[index] = step;
+                if (RECORD) {
+                    if (task.lastRe)
+                        task.lastRe[index] = m_HistoryRe[step][lane / 4][lane % 4];
+                    if (task.lastIm)
+                        task.lastIm[index] = m_HistoryIm[step][lane / 4][lane % 4];
+                }
+            }
+            counted |= escapedAt[step];
+        }
+        // The points still inside go on with the z of their last step.
+        const double* lastRe = reinterpret_cast<const double*>(m_LastRe);
+        const double* lastIm = reinterpret_cast<const double*>(m_LastIm);
+        for (unsigned bits = ~counted & all; bits != 0; bits &= bits - 1) {
+            const int lane = __builtin_ctz(bits);
+            m_X[m_Count] = xs[lane];
+            m_Re[m_Count] = lastRe[lane];
+            m_Im[m_Count] = lastIm[lane];
+            m_Index[m_Count] = first + lane;
+            ++m_Count;
+        }
+    }
+
+    const RowTask& m_Task;
+    const CComplex m_C;
+    int* const m_Counts;
+    alignas(32) v4 m_Ci[V];
+    alignas(32) v4 m_LastRe[V];
+    alignas(32) v4 m_LastIm[V];
+    alignas(32) v4 m_HistoryRe[RECORD ? FIRST_STEPS : 1][V];
+    alignas(32) v4 m_HistoryIm[RECORD ? FIRST_STEPS : 1][V];
+    alignas(32) double m_Tail[GROUP];
+    alignas(32) double m_X[SIZE];
+    alignas(32) double m_Re[SIZE];
+    alignas(32) double m_Im[SIZE];
+    int m_Index[SIZE];
+    int m_Count = 0;
+    int m_Taken = 0;
+    int m_RowNext = 0;
+};
+
+// The long loop. Its vectors share one step counter; every lane knows the
+// step it started at, so its count is the distance to it, and the loop
+// stops only when a lane escapes or the oldest lane reaches its last step:
+// new points go into the finished lanes in place, and the loop goes on.
+// V vectors of four lanes: enough to hide the latency of a step, few
+// enough that all of them stay in registers.
+template <int V, bool POINT_IS_C, bool RECORD>
+void IterateSquare(const RowTask& task, CComplex c, int* counts)
+{
+    constexpr int LANES = 4 * V;
+    constexpr int STEPS = CFractal::MAX_ITERATIONS;
+    // A finished lane the row has no more points for never reaches a last step.
+    constexpr int PARKED = 1 << 30;
+    const v4 threshold = v4{} + task.threshold;
+
+    // c of each lane, read from memory by the step: registers are for z.
+    alignas(32) double cr[LANES];
+    alignas(32) double ci[LANES];
+    for (double& value : ci)
+        value = POINT_IS_C ? task.y : c.im;
+    for (double& value : cr)
+        value = c.re;
+    const v4* const ciV = reinterpret_cast<const v4*>(ci);
+    v4* const crV = reinterpret_cast<v4*>(cr);
+    alignas(32) double savedRe[LANES], savedIm[LANES];
+    int start[LANES];
+    int index[LANES];
+    v4 rr[V], ii[V], p[V];
+    m4 escaped[V];
+    for (int v = 0; v < V; ++v) {
+        rr[v] = ii[v] = p[v] = v4{};
+        escaped[v] = m4{};
+    }
+    for (int lane = 0; lane < LANES; ++lane)
+        index[lane] = -1;
+
+    SquareFeed<V, POINT_IS_C, RECORD> feed(task, c, counts);
+    int active = 0;
+    int step = -1;       // the step whose z the lanes test
+    int lastStep = -1;   // no lane is done by its steps before this one
+
+    // Finished lanes: their counts out, new points in. The squares become
+    // those of the new points' z, so that the step after this one gives
+    // each new lane its next z.
+    auto refill = [&](int v, int done, int escapedBits) {
+        for (int bits = done; bits != 0; bits &= bits - 1) {
+            const int lane = 4 * v + __builtin_ctz(static_cast<unsigned>(bits));
+            const int k = index[lane];
+            if (k >= 0) {
+                counts[k] = (escapedBits >> (lane - 4 * v) & 1) ? step - start[lane] : -1;
+                if (RECORD) {
+                    if (task.lastRe)
+                        task.lastRe[k] = savedRe[lane];
+                    if (task.lastIm)
+                        task.lastIm[k] = savedIm[lane];
+                }
+                --active;
+            }
+        }
+        feed.Fill();
+        v4 x, re, im;
+        Expand(feed.X(), done, x);
+        Expand(feed.Re(), done, re);
+        Expand(feed.Im(), done, im);
+        const m4& mask = *reinterpret_cast<const m4*>(MASKS.mask[done]);
+        for (int bits = done; bits != 0; bits &= bits - 1) {
+            const int lane = 4 * v + __builtin_ctz(static_cast<unsigned>(bits));
+            index[lane] = feed.Take();
+            if (index[lane] >= 0) {
+                start[lane] = step + 1 - FIRST_STEPS;
+                ++active;
+            } else {
+                start[lane] = PARKED;
+            }
+        }
+        if (POINT_IS_C)
+            Select(mask, x, crV[v]);
+        Select(mask, re * re, rr[v]);
+        Select(mask, im * im, ii[v]);
+        Select(mask, re * im, p[v]);
+    };
+    auto nextLastStep = [&] {
+        int first = PARKED;
+        for (int lane = 0; lane < LANES; ++lane)
+            first = start[lane] < first ? start[lane] : first;
+        return first == PARKED ? PARKED : first + STEPS - 1;
+    };
+
+    for (int v = 0; v < V; ++v)
+        refill(v, 15, 0);
+    if (active == 0)
+        return;
+    lastStep = nextLastStep();
+
+    for (;;) {
+        // Only the squares stay in registers here: the loop runs until a
+        // lane escapes or the oldest lane takes its last step.
+        v4 r[V], i[V], q[V];
+        for (int v = 0; v < V; ++v) {
+            r[v] = rr[v];
+            i[v] = ii[v];
+            q[v] = p[v];
+        }
+        int s = step;
+        for (;;) {
+            ++s;
+            v4 any = v4{};
+#pragma GCC unroll 8
+            for (int v = 0; v < V; ++v) {
+                const v4 re = (r[v] - i[v]) + crV[v];
+                const v4 im = (q[v] + q[v]) + ciV[v];
+                r[v] = re * re;
+                i[v] = im * im;
+                q[v] = re * im;
+                OrEscaped(any, r[v] + i[v], threshold);
+                if (RECORD) {
+                    reinterpret_cast<v4*>(savedRe)[v] = re;
+                    reinterpret_cast<v4*>(savedIm)[v] = im;
+                }
+            }
+            if (__builtin_expect(Any(reinterpret_cast<const m4&>(any)), 0))
+                break;
+            if (__builtin_expect(s == lastStep, 0))
+                break;
+        }
+        step = s;
+        for (int v = 0; v < V; ++v) {
+            rr[v] = r[v];
+            ii[v] = i[v];
+            p[v] = q[v];
+        }
+        // The same test once more, lane by lane, outside the loop: read
+        // back from memory, so that the loop need not keep the sums.
+        __asm__("" : "+m"(rr), "+m"(ii));
+        for (int v = 0; v < V; ++v)
+            escaped[v] = (rr[v] + ii[v]) >= threshold;
+        const bool last = step == lastStep;
+        for (int v = 0; v < V; ++v) {
+            const int escapedBits = Bits(escaped[v]);
+            int done = escapedBits;
+            if (last)
+                for (int j = 0; j < 4; ++j)
+                    done |= (start[4 * v + j] + STEPS - 1 == step ? 1 : 0) << j;
+            if (done != 0)
+                refill(v, done, escapedBits);
+        }
+        if (active == 0)
+            return;
+        if (last)
+            lastStep = nextLastStep();
+    }
+}
+
+// Kinds 0 and 1.
+template <int V>
+void IterateFixed(const RowTask& task, int* counts)
+{
+    const bool record = task.lastRe || task.lastIm;
+    if (task.type == FRACTAL_JULIA) {
+        if (record)
+            IterateSquare<V, false, true>(task, task.constant, counts);
+        else
+            IterateSquare<V, false, false>(task, task.constant, counts);
+    } else {
+        if (record)
+            IterateSquare<V, true, true>(task, CComplex(), counts);
+        else
+            IterateSquare<V, true, false>(task, CComplex(), counts);
+    }
+}
 
 // Kinds 2 and 3: the traced program, one dispatch per operation for all lanes.
 void IterateProgram(const RowTask& task, KernelScratch& scratch, int* counts)
@@ -177,7 +525,7 @@ void IterateProgram(const RowTask& task, KernelScratch& scratch, int* counts)
     const BatchProgram& program = *task.program;
     const bool julia = task.type == FRACTAL_JULIA_GENERIC;
     const v4 threshold = v4{} + task.threshold;
-    const v4 limit = v4{} + STEPS;
+    const v4 limit = v4{} + CFractal::MAX_ITERATIONS;
 
     for (int u = 0; u < program.uniformCount; ++u) {
         for (int lane = 0; lane < LANES; ++lane) {
@@ -280,7 +628,7 @@ void IterateRow(const RowTask& task, KernelScratch& scratch, int* counts)
     switch (task.type) {
     case FRACTAL_MANDELBROT:
     case FRACTAL_JULIA:
-        IterateFixed(task, counts);
+        IterateFixed<SQUARE_VECTORS>(task, counts);
         break;
     case FRACTAL_MANDELBROT_GENERIC:
     case FRACTAL_JULIA_GENERIC:

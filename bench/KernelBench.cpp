@@ -1,0 +1,189 @@
+// The escape-count kernels in lane-steps per second: one lane-step is one
+// point taking one step, the unit every kernel shares, so the plain loop,
+// the row kernels and the bare arithmetic of a step can be set side by side.
+// Pictures are those of a 1920 x 1080 screen (1920 x 1080 points): the
+// default view, whose points mostly escape within a few steps, and the
+// interior view (x -0.1, size 0.2), where every point takes all 200 steps.
+#include <benchmark/benchmark.h>
+
+#include <immintrin.h>
+
+#include <memory>
+#include <vector>
+
+#include "fractal/Fractal.h"
+#include "render/EscapeThreshold.h"
+#include "render/FastKernels.h"
+#include "render/Renderer.h"
+
+namespace {
+
+struct Grid {
+    std::vector<double> xs;
+    std::vector<double> ys;
+};
+
+// The points of the picture, as the drawing loop adds them up.
+Grid MakeGrid(const Viewport& viewport)
+{
+    const ScreenMetrics screen{1920, 1080};
+    const ViewGrid grid = ComputeGrid(viewport.size, screen);
+    Grid points;
+    for (double x = viewport.x - viewport.size; viewport.x + viewport.size > x; x += grid.dx)
+        points.xs.push_back(x);
+    for (double y = viewport.y - viewport.size; viewport.y + viewport.size > y; y += grid.dy)
+        points.ys.push_back(y);
+    return points;
+}
+
+const Viewport VIEWS[] = {{0.0, 0.0, 2.0}, {-0.1, 0.0, 0.2}};
+
+int64_t LaneSteps(const std::vector<int>& counts)
+{
+    int64_t steps = 0;
+    for (int count : counts)
+        steps += count < 0 ? CFractal::MAX_ITERATIONS : count + 1;
+    return steps;
+}
+
+void ReportLaneSteps(benchmark::State& state, int64_t stepsPerPicture)
+{
+    state.counters["lane_steps"] = static_cast<double>(stepsPerPicture);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * stepsPerPicture);
+}
+
+void SetUpFractal(CFractal& fractal, int kind)
+{
+    DefineIteratorVariables(fractal.m_Engine);
+    fractal.m_Engine.Compile("z = z * z + c");
+    fractal.SetType(kind);
+    fractal.SetBound(2.0);
+    fractal.SetConstant(CComplex(-0.8, 0.156));
+}
+
+// The plain definition, point by point, straight into an array of counts.
+// Arguments: view (0 default, 1 interior), kind.
+void BM_PlainLoop(benchmark::State& state)
+{
+    const Grid grid = MakeGrid(VIEWS[state.range(0)]);
+    CFractal fractal;
+    SetUpFractal(fractal, static_cast<int>(state.range(1)));
+    std::vector<int> counts(grid.xs.size() * grid.ys.size());
+    for (auto _ : state) {
+        int* out = counts.data();
+        for (double y : grid.ys)
+            for (double x : grid.xs)
+                *out++ = fractal.Iterate(CComplex(x, y));
+        benchmark::DoNotOptimize(counts.data());
+    }
+    ReportLaneSteps(state, LaneSteps(counts));
+}
+BENCHMARK(BM_PlainLoop)
+    ->ArgNames({"view", "kind"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 2})
+    ->Unit(benchmark::kMillisecond);
+
+// The row kernel this processor gets (or the baseline one), one thread.
+// Arguments: view, kind, isa (0 the selected kernel, 1 the baseline).
+void BM_RowKernel(benchmark::State& state)
+{
+    const Grid grid = MakeGrid(VIEWS[state.range(0)]);
+    CFractal fractal;
+    SetUpFractal(fractal, static_cast<int>(state.range(1)));
+    BatchProgram program;
+    BuildBatchProgram(fractal.m_Engine, program);
+    const std::unique_ptr<KernelScratch> scratch(new KernelScratch);
+    const RowKernelFn kernel = state.range(2) == 0 ? SelectRowKernel() : fastkernels_base::IterateRow;
+    RowTask task;
+    task.type = fractal.GetType();
+    task.xs = grid.xs.data();
+    task.n = static_cast<int>(grid.xs.size());
+    task.constant = fractal.m_Constant;
+    task.threshold = EscapeThreshold(2.0);
+    task.program = &program;
+    std::vector<int> counts(grid.xs.size() * grid.ys.size());
+    for (auto _ : state) {
+        int* out = counts.data();
+        for (double y : grid.ys) {
+            task.y = y;
+            kernel(task, *scratch, out);
+            out += task.n;
+        }
+        benchmark::DoNotOptimize(counts.data());
+    }
+    ReportLaneSteps(state, LaneSteps(counts));
+    state.counters["avx2"] = state.range(2) == 0 && CpuHasAvx2();
+}
+BENCHMARK(BM_RowKernel)
+    ->ArgNames({"view", "kind", "isa"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 2, 0})
+    ->Args({1, 2, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
+    ->Unit(benchmark::kMillisecond);
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+typedef double v4 __attribute__((vector_size(32)));
+typedef long long m4 __attribute__((vector_size(32)));
+
+// The arithmetic of one step and nothing else: 3 multiplies, 5 adds or
+// subtracts and the escape compare on V independent 4-lane vectors, without
+// branch or counter (the compare's result is kept with one OR, so that it
+// is not dropped). No kernel that takes exactly these steps can beat it on
+// the same machine, so it reads off the machine's own limit.
+template <int V>
+__attribute__((target("avx2"), noinline)) void BareSteps(int64_t steps, double* state)
+{
+    v4 zr[V], zi[V];
+    m4 seen[V];
+    const v4 cr = v4{-0.1, -0.11, -0.09, -0.105};
+    const v4 ci = v4{0.01, 0.02, 0.0, -0.01};
+    const v4 threshold = v4{} + 4.0;
+    for (int v = 0; v < V; ++v) {
+        zr[v] = v4{} + state[v];
+        zi[v] = v4{};
+        seen[v] = m4{};
+    }
+    for (int64_t s = 0; s < steps; ++s) {
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) {
+            const v4 rr = zr[v] * zr[v];
+            const v4 ii = zi[v] * zi[v];
+            const v4 p = zr[v] * zi[v];
+            seen[v] |= (rr + ii) >= threshold;
+            zr[v] = (rr - ii) + cr;
+            zi[v] = (p + p) + ci;
+        }
+    }
+    for (int v = 0; v < V; ++v)
+        state[v] = zr[v][0] + zi[v][1] + static_cast<double>(seen[v][2]);
+}
+
+template <int V>
+void BM_BareStep(benchmark::State& state)
+{
+    if (!CpuHasAvx2()) {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    constexpr int64_t STEPS_PER_RUN = 1 << 20;
+    double values[V];
+    for (int v = 0; v < V; ++v)
+        values[v] = 0.01 * v;
+    for (auto _ : state) {
+        BareSteps<V>(STEPS_PER_RUN, values);
+        benchmark::DoNotOptimize(values);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * STEPS_PER_RUN * 4 * V);
+}
+BENCHMARK_TEMPLATE(BM_BareStep, 4);
+BENCHMARK_TEMPLATE(BM_BareStep, 5);
+BENCHMARK_TEMPLATE(BM_BareStep, 6);
+#endif
+
+} // namespace
