@@ -96,6 +96,16 @@ void BuildBatchProgram(const CExpressionEngine& engine, BatchProgram& program)
     }
     program.regCount = regs;
     program.result = number[tracedResult];
+
+    program.squarePlus = -1;
+    if (program.opCount == 2) {
+        const BatchProgram::Op& square = program.ops[0];
+        const BatchProgram::Op& sum = program.ops[1];
+        const int other = sum.top == square.dst ? sum.second : sum.second == square.dst ? sum.top : -1;
+        if (square.opcode == OPC_MUL && square.top == REG_Z && square.second == REG_Z && sum.opcode == OPC_ADD
+            && program.result == sum.dst && other >= REG_C && other < REG_UNIFORM + program.uniformCount)
+            program.squarePlus = other;
+    }
 }
 
 bool CpuHasAvx2()

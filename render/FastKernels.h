@@ -31,6 +31,11 @@ struct BatchProgram {
     // that are the same for every point and step.
     CComplex uniforms[MAX_REGS];
     int uniformCount = 0;
+    // When the whole program is z*z + r (in either order of the sum) for
+    // a register r that is c or a uniform value, r; otherwise -1. Such a
+    // program is the fixed step of kinds 0 and 1 operation for operation,
+    // and runs in their kernel.
+    int squarePlus = -1;
 };
 
 enum { REG_Z = 0, REG_C = 1, REG_UNIFORM = 2 };

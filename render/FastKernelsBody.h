@@ -631,9 +631,26 @@ void IterateRow(const RowTask& task, KernelScratch& scratch, int* counts)
         IterateFixed<SQUARE_VECTORS>(task, counts);
         break;
     case FRACTAL_MANDELBROT_GENERIC:
-    case FRACTAL_JULIA_GENERIC:
-        IterateProgram(task, scratch, counts);
+    case FRACTAL_JULIA_GENERIC: {
+        const BatchProgram& program = *task.program;
+        const int added = program.squarePlus;
+        const bool record = task.lastRe || task.lastIm;
+        if (added == REG_C && task.type == FRACTAL_MANDELBROT_GENERIC) {
+            if (record)
+                IterateSquare<SQUARE_VECTORS, true, true>(task, CComplex(), counts);
+            else
+                IterateSquare<SQUARE_VECTORS, true, false>(task, CComplex(), counts);
+        } else if (added >= REG_C && task.type == FRACTAL_JULIA_GENERIC) {
+            const CComplex c = added == REG_C ? task.constant : program.uniforms[added - REG_UNIFORM];
+            if (record)
+                IterateSquare<SQUARE_VECTORS, false, true>(task, c, counts);
+            else
+                IterateSquare<SQUARE_VECTORS, false, false>(task, c, counts);
+        } else {
+            IterateProgram(task, scratch, counts);
+        }
         break;
+    }
     default:
         for (int k = 0; k < task.n; ++k)
             counts[k] = -1;

@@ -65,6 +65,13 @@ TEST(FastKernelsTest, CountsOfEveryKernelAreThoseOfIterate)
         {2, 10.0, {}, "z = z*z*z/(z - c) + c/(z*z)"},
         {3, INF, {0.3, 0.2}, "z = z/c/c"},
         {2, 2.0, {}, "z = z * ("},
+        {2, 2.0, {}, "z = c + z * z"},
+        {3, 2.0, {0.3, 0.2}, "z = z * z + 0.3i"},
+        {2, 2.0, {}, "z = z * z + 0.25"},
+        {0, -1.0, {}, nullptr},
+        {1, 0.0, {0.3, 0.2}, nullptr},
+        {0, std::numeric_limits<double>::quiet_NaN(), {}, nullptr},
+        {3, INF, {0.3, 0.2}, "z = z * z + c"},
         {7, 2.0, {}, nullptr},
     };
     const std::unique_ptr<KernelScratch> scratch(new KernelScratch);
@@ -91,6 +98,149 @@ TEST(FastKernelsTest, CountsOfEveryKernelAreThoseOfIterate)
                 kernel.fn(task, *scratch, counts.data());
                 for (size_t k = 0; k < xs.size(); ++k)
                     ASSERT_EQ(counts[k], fractal.Iterate(CComplex(xs[k], y))) << "x " << xs[k] << " y " << y;
+            }
+        }
+    }
+}
+
+// What the plain loop ends with for one point: Iterate's count, and the z of
+// its last step (the escaping one, or the 200th), computed the way Iterate
+// computes it.
+int PlainLastZ(CFractal& fractal, CComplex point, CComplex& last)
+{
+    const bool julia = fractal.GetType() == FRACTAL_JULIA || fractal.GetType() == FRACTAL_JULIA_GENERIC;
+    const bool generic = IsGenericKind(fractal.GetType());
+    CComplex z = julia ? point : CComplex(0.0, 0.0);
+    const CComplex c = julia ? fractal.m_Constant : point;
+    if (generic)
+        fractal.m_Engine.SetVariable(VAR_C, VAL_COMPLEX, c);
+    int count = -1;
+    for (int n = 0; n < CFractal::MAX_ITERATIONS && count < 0; ++n) {
+        if (generic) {
+            fractal.m_Engine.SetVariable(VAR_Z, VAL_COMPLEX, z);
+            fractal.m_Engine.Reset();
+            z = fractal.m_Engine.Evaluate();
+        } else {
+            z = z * z + c;
+        }
+        if (z.Modulus() > fractal.m_Bound)
+            count = n;
+    }
+    last = z;
+    return count;
+}
+
+// A point on the segment from `inside` (a point that never escapes) to
+// `outside` (one that escapes early) whose count is `target`, found by
+// halving the segment: near a parabolic point the counts fall one by one.
+double PointWithCount(CFractal& fractal, double inside, double outside, double y, int target)
+{
+    for (int k = 0; k < 200; ++k) {
+        const double middle = inside + (outside - inside) / 2;
+        if (middle == inside || middle == outside)
+            break;
+        const int count = fractal.Iterate(CComplex(middle, y));
+        if (count < 0 || count >= target)
+            inside = middle;
+        else
+            outside = middle;
+    }
+    return inside;
+}
+
+// Rows whose points finish at every step from the first to the last, and
+// never, mixed so that the lanes of a row finish at different times and
+// take new points at different steps: every count, and the last z of every
+// point, as the plain loop has them, for rows shorter than one vector up
+// to rows longer than the kernels take in at once.
+TEST(FastKernelsTest, LanesThatFinishAtDifferentTimes)
+{
+    struct Case {
+        int kind;
+        CComplex constant;
+        const char* formula;
+        double y;
+        bool edges;  // the pool has points that escape at the last steps
+        double inside, outside;  // where to look for them
+    };
+    // Near x = 0.25 on the real axis the counts climb towards 200, and the
+    // Julia set of c just past 0.25 keeps the points near 0 for long.
+    const Case cases[] = {
+        {0, {}, nullptr, 0.0, true, 0.25, 0.3},
+        {0, {}, nullptr, 1e-5, true, 0.25, 0.3},
+        {1, {0.25, 0.0}, nullptr, 0.0, true, 0.5, 1.0},
+        {2, {}, "z = z * z + c", 0.0, true, 0.25, 0.3},
+        {2, {}, "z = c + z * z", 1e-5, true, 0.25, 0.3},
+        {3, {0.25, 0.0}, "z = z * z + c", 0.0, true, 0.5, 1.0},
+        {3, {}, "z = z * z + 0.2501", 0.0, false, 0, 0},
+        {2, {}, "z = z * z * z + c", 0.0, false, 0, 0},
+    };
+    for (const Kernel& kernel : Kernels()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kernel.name) + " kind " + std::to_string(c.kind) + " "
+                + (c.formula ? c.formula : "") + " y " + std::to_string(c.y));
+            ViewFractal fractal(c.kind, 2.0, c.constant, c.formula);
+            BatchProgram program;
+            BuildBatchProgram(fractal.m_Engine, program);
+            // A pool of points with many different counts, in a scrambled order.
+            std::vector<double> pool;
+            for (int k = 0; k < 400; ++k)
+                pool.push_back(0.25 + 1e-6 * (k * k));  // long counts, then shorter ones
+            for (int k = 0; k < 200; ++k)
+                pool.push_back(-2.2 + k * 0.0123);      // across the set: inside, edge, outside
+            if (c.edges) {
+                const int last = CFractal::MAX_ITERATIONS - 1;
+                for (int target : {last, last, last - 1, last - 2, last - 3, last - 10, 150, 100})
+                    for (int copy = 0; copy < 3; ++copy)
+                        pool.push_back(PointWithCount(fractal, c.inside, c.outside, c.y, target));
+            }
+            unsigned seed = 12345;
+            for (size_t k = pool.size() - 1; k > 0; --k) {
+                seed = seed * 1103515245u + 12345u;
+                std::swap(pool[k], pool[(seed >> 8) % (k + 1)]);
+            }
+            std::vector<int> expected(pool.size());
+            std::vector<CComplex> expectedZ(pool.size());
+            bool lastStep = false, nextToLast = false, never = false, first = false;
+            for (size_t k = 0; k < pool.size(); ++k) {
+                expected[k] = PlainLastZ(fractal, CComplex(pool[k], c.y), expectedZ[k]);
+                ASSERT_EQ(expected[k], fractal.Iterate(CComplex(pool[k], c.y)));
+                lastStep |= expected[k] == CFractal::MAX_ITERATIONS - 1;
+                nextToLast |= expected[k] == CFractal::MAX_ITERATIONS - 2;
+                never |= expected[k] == -1;
+                first |= expected[k] == 0;
+            }
+            // The pool reaches the edges of the step budget it is meant to test.
+            if (c.edges) {
+                EXPECT_TRUE(lastStep);
+                EXPECT_TRUE(nextToLast);
+            }
+            EXPECT_TRUE(never);
+            EXPECT_TRUE(first);
+            const std::unique_ptr<KernelScratch> scratch(new KernelScratch);
+            for (int n : {1, 2, 5, 16, 17, 31, 257, 600}) {
+                SCOPED_TRACE("row of " + std::to_string(n));
+                RowTask task;
+                task.type = c.kind;
+                task.xs = pool.data();
+                task.n = n;
+                task.y = c.y;
+                task.constant = c.constant;
+                task.threshold = EscapeThreshold(2.0);
+                task.program = &program;
+                std::vector<int> counts(static_cast<size_t>(n), -2);
+                kernel.fn(task, *scratch, counts.data());
+                std::vector<int> recorded(static_cast<size_t>(n), -2);
+                std::vector<double> re(static_cast<size_t>(n)), im(static_cast<size_t>(n));
+                task.lastRe = re.data();
+                task.lastIm = im.data();
+                kernel.fn(task, *scratch, recorded.data());
+                for (int k = 0; k < n; ++k) {
+                    ASSERT_EQ(counts[k], expected[k]) << "x " << pool[k];
+                    ASSERT_EQ(recorded[k], expected[k]) << "x " << pool[k];
+                    ASSERT_TRUE(SameBits(re[k], expectedZ[k].re)) << "x " << pool[k] << ": " << re[k];
+                    ASSERT_TRUE(SameBits(im[k], expectedZ[k].im)) << "x " << pool[k] << ": " << im[k];
+                }
             }
         }
     }
@@ -206,6 +356,38 @@ TEST(FastKernelsTest, TracedPrograms)
     EXPECT_EQ(program.ops[1].second, program.ops[0].dst);
     EXPECT_EQ(program.result, program.ops[1].dst);
     EXPECT_EQ(program.uniformCount, 0);
+    EXPECT_EQ(program.squarePlus, REG_C);
+
+    // The square plus one value, that value c or the same for every point,
+    // in either order; anything else is not the fixed step.
+    struct SquareCase {
+        const char* formula;
+        bool uniform;  // the added value is a constant
+        bool square;
+    };
+    const SquareCase squares[] = {
+        {"z = c + z * z", false, true},
+        {"z = z * z + 0.25", true, true},
+        {"z = 2i + z * z", true, true},
+        {"z = z * z - c", false, false},
+        {"z = z * c + c", false, false},
+        {"z = z * z * z + c", false, false},
+        {"z = z * z + c + c", false, false},
+        {"z = (z + 0) * z + c", false, false},
+        {"z = z * z + z", false, false},
+        {"c = z * z + c", false, true},  // the assignment only names the result
+    };
+    for (const SquareCase& c : squares) {
+        SCOPED_TRACE(c.formula);
+        ViewFractal fractal(2, 2.0, {}, c.formula);
+        BuildBatchProgram(fractal.m_Engine, program);
+        if (!c.square)
+            EXPECT_EQ(program.squarePlus, -1);
+        else if (c.uniform)
+            EXPECT_EQ(program.squarePlus, REG_UNIFORM);
+        else
+            EXPECT_EQ(program.squarePlus, REG_C);
+    }
 
     // "z = " leaves the push of z: the result is z itself.
     ViewFractal partial(2, 2.0, {}, "z = ");

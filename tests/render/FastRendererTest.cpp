@@ -155,6 +155,9 @@ std::vector<PictureCase> Pictures()
         "z = c",
         "z = z",
         "z = (z + c)*(z - c)",
+        "z = c + z*z",
+        "z = z*z + 0.3i",
+        "z = z*z - 0.75",
     };
     for (const char* formula : formulas) {
         cases.push_back({std::string("mandelbrot ") + formula, 2, 2.0, {}, whole, screen, formula, nullptr});
