@@ -68,6 +68,19 @@ bool ParseCliScreen(const QString& text, ScreenMetrics* out)
     return true;
 }
 
+bool ParseCliThreads(const QString& text, int* out)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    const QString trimmed = text.trimmed();
+    if (!digits.match(trimmed).hasMatch())
+        return false;
+    const int threads = trimmed.toInt();
+    if (threads < 1 || threads > MAX_RENDER_THREADS)
+        return false;
+    *out = threads;
+    return true;
+}
+
 bool ParseCliType(const QString& text, int* out)
 {
     const QString trimmed = text.trimmed();
@@ -115,6 +128,10 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
         QStringLiteral("WIDTHxHEIGHT"));
     const QCommandLineOption bits(QStringLiteral("bits"), QStringLiteral("Bits per pixel of the file, 24 or 32 (default 32)."),
                                   QStringLiteral("bits"));
+    const QCommandLineOption threads(QStringLiteral("threads"),
+        QStringLiteral("Threads that compute the picture, 1 to %1 (default: one per CPU this process may use).")
+            .arg(MAX_RENDER_THREADS),
+        QStringLiteral("N"));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("The file to write (replaced when it exists)."), QStringLiteral("file"));
     const QCommandLineOption folder(QStringLiteral("folder"),
@@ -125,7 +142,7 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     const QCommandLineOption check(QStringLiteral("check"),
         QStringLiteral("Only compile the formula and print the result; exit code 0 when it compiles."));
 
-    parser.addOptions({help, type, x, y, size, bound, constant, function, color, screen, bits, output,
+    parser.addOptions({help, type, x, y, size, bound, constant, function, color, screen, bits, threads, output,
                        folder, noProfile, check});
     if (helpText != nullptr)
         *helpText = parser.helpText().toStdString();
@@ -202,6 +219,15 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
             return false;
         }
         result.bits = text.toInt();
+    }
+
+    if (parser.isSet(threads)) {
+        const QString text = parser.values(threads).constLast();
+        if (!ParseCliThreads(text, &result.threads)) {
+            *error = "--threads takes a whole number from 1 to " + std::to_string(MAX_RENDER_THREADS) + ", not "
+                   + Quoted(text) + ".";
+            return false;
+        }
     }
 
     if (parser.isSet(output) && parser.isSet(folder)) {

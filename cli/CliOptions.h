@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "render/Renderer.h"
+#include "render/FastRenderer.h"
 
 // Larger screens would ask for pictures of gigabytes.
 inline constexpr int CLI_MAX_SCREEN_SIDE = 16384;
@@ -26,6 +26,7 @@ struct CliRequest {
 
     ScreenMetrics screen{1920, 1080};
     int bits = 32;
+    int threads = 0;  // 0: one per CPU the process may use
     QString output;  // the file to write, as given
     QString folder;  // or the folder of an automatic name
     bool bNoProfile = false;
@@ -46,5 +47,7 @@ bool ParseCliNumber(const QString& text, double* out);
 bool ParseCliColor(const QString& text, unsigned* out);
 // WIDTHxHEIGHT, two whole numbers from 1 to CLI_MAX_SCREEN_SIDE.
 bool ParseCliScreen(const QString& text, ScreenMetrics* out);
+// A whole number of threads from 1 to MAX_RENDER_THREADS, digits only.
+bool ParseCliThreads(const QString& text, int* out);
 // 0 to 3, or the kind's word of the automatic file names.
 bool ParseCliType(const QString& text, int* out);

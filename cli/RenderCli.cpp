@@ -201,7 +201,9 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
 
     CRenderProgress progress(err, env.bErrIsTerminal, env.clock);
     CPictureSink sink(request.screen, extent, progress);
-    RenderPicture(*fractal, viewport, settings.Color, sink);
+    RenderOptions options;
+    options.threads = request.threads;
+    RenderPicture(*fractal, viewport, settings.Color, sink, options);
 
     const std::string folderPath = QFile::encodeName(folder).toStdString();
     const SavePlan plan = bAutomatic ? PlanAutomaticSave(folderPath, settings.Type, settings.Constant,

@@ -33,9 +33,6 @@ namespace {
 // a thread that the system has paused, and only then must the others wait.
 constexpr int SLOTS_PER_THREAD = 16;
 
-// More threads than this would only cost memory and start-up.
-constexpr int MAX_THREADS = 256;
-
 std::vector<double> GridAxis(double start, double end, double step, int cap)
 {
     std::vector<double> values(static_cast<size_t>(CountGridSteps(start, end, step, cap)));
@@ -348,8 +345,8 @@ void RenderPictureFast(CFractal& fractal, const Viewport& viewport, int color, I
             task.program = program.get();
         }
         if (threads <= 0)
-            threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        threads = std::min(threads, MAX_THREADS);
+            threads = UsableCpuCount();
+        threads = std::min(threads, MAX_RENDER_THREADS);
         drawn = (task.program || !generic) && DrawRows(picture, sink, threads);
         if (drawn) {
             // Leave the engine as the plain loop leaves it: its variables

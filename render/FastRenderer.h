@@ -4,11 +4,14 @@
 
 #include "render/Renderer.h"
 
-// threads: 0 for one per core.
+// threads: 0 for one per CPU the process may use (UsableCpuCount).
 void RenderPictureFast(CFractal& fractal, const Viewport& viewport, int color, IPixelSink& sink, int threads);
 
+// More threads than this would only cost memory and start-up.
+inline constexpr int MAX_RENDER_THREADS = 256;
+
 struct RenderOptions {
-    // Threads that compute rows; 0 means one per core.
+    // Threads that compute rows; 0 means one per CPU the process may use.
     int threads = 0;
     // false draws with the plain per-pixel loop.
     bool fast = true;

@@ -1,12 +1,115 @@
 #include "render/WorkerPool.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <string>
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#elif defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace {
 
 std::mutex g_PoolUse;
 
+#if defined(__linux__)
+// The first line of a small file, without its line break; empty when the
+// file cannot be read.
+std::string FirstLine(const std::string& path)
+{
+    std::string line;
+    if (FILE* file = std::fopen(path.c_str(), "r")) {
+        char buffer[256];
+        if (std::fgets(buffer, sizeof buffer, file))
+            line = buffer;
+        std::fclose(file);
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    return line;
+}
+
+// The smallest CPU quota on the way from this process's cgroup up to the
+// root of the cgroup v2 tree; 0 when none is set or there is no such tree.
+int CgroupCpuQuota()
+{
+    std::string group;
+    if (FILE* file = std::fopen("/proc/self/cgroup", "r")) {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, file)) {
+            // The unified hierarchy's line is "0::/path".
+            if (std::strncmp(buffer, "0::", 3) == 0) {
+                group = buffer + 3;
+                break;
+            }
+        }
+        std::fclose(file);
+    }
+    while (!group.empty() && (group.back() == '\n' || group.back() == '\r'))
+        group.pop_back();
+    if (group.empty() || group[0] != '/')
+        return 0;
+    int smallest = 0;
+    for (;;) {
+        const std::string folder = group == "/" ? std::string() : group;
+        const int quota = CpuCountOfQuota(FirstLine("/sys/fs/cgroup" + folder + "/cpu.max").c_str());
+        if (quota > 0 && (smallest == 0 || quota < smallest))
+            smallest = quota;
+        const size_t slash = group.find_last_of('/');
+        if (group.size() <= 1 || slash == std::string::npos)
+            break;
+        group.resize(slash == 0 ? 1 : slash);
+    }
+    return smallest;
+}
+#endif
+
 } // namespace
+
+int CpuCountOfQuota(const char* cpuMax)
+{
+    char* end = nullptr;
+    const long long quota = std::strtoll(cpuMax, &end, 10);
+    if (end == cpuMax || *end != ' ' || quota <= 0)
+        return 0;  // "max", or not a number
+    const char* periodText = end + 1;
+    const long long period = std::strtoll(periodText, &end, 10);
+    if (end == periodText || *end != '\0' || period <= 0)
+        return 0;
+    const long long cpus = (quota + period - 1) / period;
+    return cpus > 1 << 20 ? 1 << 20 : static_cast<int>(cpus);
+}
+
+int UsableCpuCount()
+{
+    int count = static_cast<int>(std::thread::hardware_concurrency());
+#if defined(_WIN32)
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int bits = 0;
+        for (; process != 0; process &= process - 1)
+            ++bits;
+        count = bits;
+    }
+#elif defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        count = CPU_COUNT(&set);
+    const int quota = CgroupCpuQuota();
+    if (quota > 0 && quota < count)
+        count = quota;
+#endif
+    return count > 0 ? count : 1;
+}
 
 CWorkerPool* CWorkerPool::TryLock()
 {

@@ -184,6 +184,29 @@ TEST_F(RenderProgramTest, CheckWithABadFormula)
     EXPECT_EQ(Lines(good.out), QStringList{QString::fromUtf8(ErrorMessage(ERR_NONE))});
 }
 
+// Any number of threads draws the same picture; a wrong number is a wrong
+// command line.
+TEST_F(RenderProgramTest, ThreadsOption)
+{
+    const ScreenMetrics screen{161, 120};
+    const QImage core = CorePicture(DefaultSettings(), screen);
+    for (const char* threads : {"1", "3", "256"}) {
+        const QString path = Out() + QStringLiteral("/t") + QLatin1String(threads) + QStringLiteral(".bmp");
+        const ChildRun run = Render({"--no-profile", "--screen", "161x120", "--threads", threads, "--output", path});
+        ASSERT_TRUE(run.bFinished) << threads;
+        ASSERT_EQ(run.exitCode, 0) << threads << ": " << run.err.toStdString();
+        EXPECT_EQ(CompareImages(QImage(path), core), "") << threads;
+    }
+    for (const char* threads : {"0", "257", "-1", "two"}) {
+        const ChildRun run = Render({"--no-profile", "--threads", threads});
+        ASSERT_TRUE(run.bFinished) << threads;
+        EXPECT_EQ(run.exitCode, 2) << threads;
+        EXPECT_EQ(Lines(run.err).size(), 1) << threads << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("--threads"))) << run.err.toStdString();
+        EXPECT_TRUE(FilesIn(Work()).isEmpty()) << threads;
+    }
+}
+
 TEST_F(RenderProgramTest, BadInputGivesOneLineAndWritesNothing)
 {
     QFile notAFolder(Out() + QStringLiteral("/file.txt"));
@@ -202,6 +225,8 @@ TEST_F(RenderProgramTest, BadInputGivesOneLineAndWritesNothing)
         {"--screen", "1920"},
         {"--screen", "1920x-1"},
         {"--bits", "8"},
+        {"--threads", "0"},
+        {"--threads", "1000"},
         {"--folder", Out() + QStringLiteral("/missing")},
         {"--folder", Out() + QStringLiteral("/file.txt")},
         {"--folder", "/proc/self"},  // no file can be made there, not even by root

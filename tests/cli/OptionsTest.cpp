@@ -129,7 +129,7 @@ TEST(CliArguments, TakeEveryOverride)
     const CliRequest request = Parse({"--type", "julia_generic", "--x", "-0.5", "--y=0.25", "--size", "1e-3",
                                       "--bound", "4", "--constant", "-0.7 + 0.27015i", "--function",
                                       "z = z * z / c", "--color", "ff", "--screen", "640x480", "--bits", "24",
-                                      "--folder", "pictures", "--no-profile"},
+                                      "--threads", "3", "--folder", "pictures", "--no-profile"},
                                      &error);
     ASSERT_TRUE(error.empty()) << error;
     EXPECT_EQ(request.type, 3);
@@ -143,6 +143,7 @@ TEST(CliArguments, TakeEveryOverride)
     EXPECT_EQ(request.screen.width, 640);
     EXPECT_EQ(request.screen.height, 480);
     EXPECT_EQ(request.bits, 24);
+    EXPECT_EQ(request.threads, 3);
     EXPECT_EQ(request.folder, QStringLiteral("pictures"));
     EXPECT_TRUE(request.output.isEmpty());
     EXPECT_TRUE(request.bNoProfile);
@@ -159,6 +160,7 @@ TEST(CliArguments, LeaveUnsetSettingsAloneAndUseTheDefaultScreen)
     EXPECT_EQ(request.screen.width, 1920);
     EXPECT_EQ(request.screen.height, 1080);
     EXPECT_EQ(request.bits, 32);
+    EXPECT_EQ(request.threads, 0);
 }
 
 TEST(CliArguments, RefuseABadCommandLineWithOneLine)
@@ -173,6 +175,14 @@ TEST(CliArguments, RefuseABadCommandLineWithOneLine)
         {"--color", "xyz"},
         {"--screen", "0x100"},
         {"--bits", "16"},
+        {"--threads", "0"},
+        {"--threads", "257"},
+        {"--threads", "-2"},
+        {"--threads", "2.5"},
+        {"--threads", "0x4"},
+        {"--threads", "four"},
+        {"--threads", ""},
+        {"--threads", "99999999999"},
         {"--output", "a.bmp", "--folder", "b"},
         {"--output", ""},
         {"picture.bmp"},
@@ -194,7 +204,7 @@ TEST(CliArguments, HelpNamesEveryOption)
     ASSERT_TRUE(ParseCliArguments({"zentavo-render", "--help"}, &request, &error, &help));
     EXPECT_TRUE(request.bHelp);
     for (const char* name : {"--type", "x <", "y <", "--size", "--bound", "--constant", "--function", "--color",
-                             "--screen", "--bits", "--output", "--folder", "--no-profile", "--check", "--help"})
+                             "--screen", "--bits", "--threads", "--output", "--folder", "--no-profile", "--check", "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 
