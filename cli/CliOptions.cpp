@@ -4,15 +4,10 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
-#include <array>
-
 #include "expr/NumberText.h"
 #include "fractal/Fractal.h"
 
 namespace {
-
-constexpr std::array<const char*, 4> KIND_NAMES = {
-    "mandelbrot", "julia", "mandelbrot_generic", "julia_generic"};
 
 std::string Quoted(const QString& text)
 {
@@ -84,9 +79,9 @@ bool ParseCliThreads(const QString& text, int* out)
 bool ParseCliType(const QString& text, int* out)
 {
     const QString trimmed = text.trimmed();
-    for (size_t kind = 0; kind < KIND_NAMES.size(); ++kind) {
-        if (trimmed == QString::number(kind) || trimmed.compare(QLatin1String(KIND_NAMES[kind]), Qt::CaseInsensitive) == 0) {
-            *out = static_cast<int>(kind);
+    for (const FractalKindInfo& kind : g_FractalKinds) {
+        if (trimmed == QString::number(kind.kind) || trimmed.compare(QLatin1String(kind.cliWord), Qt::CaseInsensitive) == 0) {
+            *out = kind.kind;
             return true;
         }
     }
@@ -105,7 +100,7 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help."));
     const QCommandLineOption type(QStringLiteral("type"),
-        QStringLiteral("Fractal kind: 0 mandelbrot, 1 julia, 2 mandelbrot_generic, 3 julia_generic."),
+        QString::fromStdString("Fractal kind: " + CliKindList() + "."),
         QStringLiteral("kind"));
     const QCommandLineOption x(QStringLiteral("x"), QStringLiteral("Real part of the centre."),
                                QStringLiteral("number"));
@@ -167,7 +162,7 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     if (parser.isSet(type)) {
         int kind = 0;
         if (!ParseCliType(parser.values(type).constLast(), &kind)) {
-            *error = "--type takes 0 to 3 or mandelbrot, julia, mandelbrot_generic, julia_generic, not "
+            *error = "--type takes 0 to " + std::to_string(FRACTAL_KIND_COUNT - 1) + " or " + CliKindWords() + ", not "
                    + Quoted(parser.values(type).constLast()) + ".";
             return false;
         }

@@ -50,7 +50,7 @@ void TakeOverSettings(const CSettingsValues& values, FractalSettings& settings, 
     profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_COLOR, settings.Color);
 
     // The Mandelbrot kinds have no constant: their (disabled) field is ignored.
-    if (settings.Type == FRACTAL_JULIA || settings.Type == FRACTAL_JULIA_GENERIC) {
+    if (CommandStoresConstant(settings.Type)) {
         settings.Constant = parser.Parse(values.m_strConstant.c_str());
         fractal.SetConstant(settings.Constant);
         profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_CONSTANT, parser.Format(settings.Constant).c_str());

@@ -14,6 +14,7 @@
 
 #include "dialogs/DialogIds.h"
 #include "dialogs/ExpressionDlg.h"
+#include "fractal/FractalKinds.h"
 
 // Unsized, so that a word left out fails the count check.
 const char* const g_placeholderWords[] = {"Expression", "Complex", "Constant"};
@@ -171,7 +172,7 @@ void CSettingsDlg::OnJuliaGeneric() { SetType(3); }
 
 void CSettingsDlg::EnableConstant()
 {
-    const bool enable = m_nType != 0 && m_nType != 2;
+    const bool enable = DialogEnablesConstant(m_nType);
     m_pConstant->setEnabled(enable);
     m_pConstantGroup->setEnabled(enable);
 }

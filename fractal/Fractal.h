@@ -9,19 +9,7 @@
 
 #include "expr/Complex.h"
 #include "expr/ExpressionEngine.h"
-
-enum {
-    FRACTAL_MANDELBROT = 0,
-    FRACTAL_JULIA = 1,
-    FRACTAL_MANDELBROT_GENERIC = 2,
-    FRACTAL_JULIA_GENERIC = 3,
-};
-
-// The kinds whose step is the compiled formula of the engine.
-inline constexpr bool IsGenericKind(int kind)
-{
-    return kind == FRACTAL_MANDELBROT_GENERIC || kind == FRACTAL_JULIA_GENERIC;
-}
+#include "fractal/FractalKinds.h"
 
 // Engine variable indexes the iterator relies on; the view defines "z"
 // first and "c" second so that they hold.

@@ -6,10 +6,9 @@
 #include <system_error>
 
 #include "expr/ComplexParser.h"
+#include "fractal/FractalKinds.h"
 
 namespace {
-
-const char* const KIND_WORDS[] = {"mandelbrot", "julia", "mandelbrot_generic", "julia_generic"};
 
 const char* const WEEKDAYS[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -131,9 +130,9 @@ std::tm LocalTimeNow()
 std::string BuildAutoSaveName(int type, const CComplex& constant, const std::string& function,
                               const std::tm& localTime, std::size_t maxNameBytes, PathStyle style)
 {
-    const bool known = type >= 0 && type <= 3;
-    const bool hasConstant = type == 1 || type == 3;
-    const bool hasFunction = type == 2 || type == 3;
+    const FractalKindInfo* kind = FindFractalKind(type);
+    const bool hasConstant = kind != nullptr && kind->bJulia;
+    const bool hasFunction = kind != nullptr && kind->bGeneric;
 
     std::string timePart = FormatCtime(localTime);
     for (char& c : timePart) {
@@ -149,7 +148,7 @@ std::string BuildAutoSaveName(int type, const CComplex& constant, const std::str
     std::string c = hasConstant ? CleanNamePart(CComplexParser().Format(constant), style) : "";
     std::string f = hasFunction ? CleanNamePart(function, style) : "";
 
-    const std::string word = known ? KIND_WORDS[type] : AUTO_SAVE_UNKNOWN_KIND;
+    const std::string word = kind != nullptr ? kind->fileWord : AUTO_SAVE_UNKNOWN_KIND;
     std::size_t fixed = word.size() + 1 + timePart.size() + 4;  // "_", T, ".bmp"
     if (hasConstant)
         fixed += 3;  // "_(" ")"

@@ -300,8 +300,7 @@ void CZentavoView::OnFractalForward()
 
 void CZentavoView::OnFractalAcquirepoint()
 {
-    const int kind = m_Fractal.GetType();
-    if (kind == FRACTAL_MANDELBROT || kind == FRACTAL_MANDELBROT_GENERIC)
+    if (AcquirePointArms(m_Fractal.GetType()))
         m_bAcquirePoint = 1;
 }
 
