@@ -11,6 +11,7 @@
 #include "dialogs/AboutDlg.h"
 #include "dialogs/MessageBox.h"
 #include "profile/QSettingsProfile.h"
+#include "render/ScreenSize.h"
 #include "view/ZentavoView.h"
 
 namespace {
@@ -20,31 +21,7 @@ QString DocTemplatePart(int index)
     return QString::fromLatin1(IDS_DOCTEMPLATE).split(QLatin1Char('\n')).value(index);
 }
 
-bool ParseSide(const QString& text, int* side)
-{
-    if (text.isEmpty() || text.size() > 5)
-        return false;
-    for (QChar ch : text)
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return false;
-    const int value = text.toInt();
-    if (value < 1 || value > APP_MAX_SCREEN_SIDE)
-        return false;
-    *side = value;
-    return true;
-}
-
 } // namespace
-
-bool ParseScreenOption(const QString& text, ScreenMetrics* metrics)
-{
-    const QStringList parts = text.split(QLatin1Char('x'));
-    ScreenMetrics result;
-    if (parts.size() != 2 || !ParseSide(parts[0], &result.width) || !ParseSide(parts[1], &result.height))
-        return false;
-    *metrics = result;
-    return true;
-}
 
 QString AppUsageText()
 {
@@ -53,10 +30,11 @@ QString AppUsageText()
         "Starts the Zentavo fractal explorer.\n"
         "\n"
         "  --screen WIDTHxHEIGHT  draw pictures for a screen of this size in pixels\n"
-        "                         (1 to 16384 each) instead of the primary screen\n"
+        "                         (1 to %1 each) instead of the primary screen\n"
         "  FILE                   open this file as an empty document\n"
         "  --help                 show this text\n"
-        "  --version              show the version\n");
+        "  --version              show the version\n")
+        .arg(MAX_SCREEN_SIDE);
 }
 
 bool ParseAppArguments(const QStringList& args, AppOptions* options, QString* error)
@@ -82,9 +60,9 @@ bool ParseAppArguments(const QStringList& args, AppOptions* options, QString* er
                 return false;
             }
             ScreenMetrics metrics;
-            if (!ParseScreenOption(value, &metrics)) {
+            if (!ParseScreenSize(value.toStdString(), &metrics)) {
                 *error = QStringLiteral("--screen takes WIDTHxHEIGHT, two whole numbers from 1 to %1, not \"%2\"")
-                             .arg(APP_MAX_SCREEN_SIDE)
+                             .arg(MAX_SCREEN_SIDE)
                              .arg(value);
                 return false;
             }

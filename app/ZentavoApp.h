@@ -23,14 +23,9 @@ struct AppOptions {
     bool bVersion = false;
 };
 
-// Larger screens would ask for pictures of gigabytes.
-inline constexpr int APP_MAX_SCREEN_SIDE = 16384;
-
 // Reads `args` (the program name first, Qt's own options already taken
 // out). On a bad command line returns false with one line in *error.
 bool ParseAppArguments(const QStringList& args, AppOptions* options, QString* error);
-// WIDTHxHEIGHT, two whole numbers from 1 to APP_MAX_SCREEN_SIDE.
-bool ParseScreenOption(const QString& text, ScreenMetrics* metrics);
 // What --help prints.
 QString AppUsageText();
 

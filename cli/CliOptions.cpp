@@ -6,6 +6,7 @@
 
 #include "expr/NumberText.h"
 #include "fractal/Fractal.h"
+#include "render/ScreenSize.h"
 
 namespace {
 
@@ -46,21 +47,6 @@ bool ParseCliColor(const QString& text, unsigned* out)
     if (!hex.match(trimmed).hasMatch())
         return false;
     return ScanHex(trimmed.toLatin1().constData(), out);
-}
-
-bool ParseCliScreen(const QString& text, ScreenMetrics* out)
-{
-    static const QRegularExpression screen(QStringLiteral("^([0-9]{1,9})[xX]([0-9]{1,9})$"));
-    const QRegularExpressionMatch match = screen.match(text.trimmed());
-    if (!match.hasMatch())
-        return false;
-    const int width = match.captured(1).toInt();
-    const int height = match.captured(2).toInt();
-    if (width < 1 || height < 1 || width > CLI_MAX_SCREEN_SIDE || height > CLI_MAX_SCREEN_SIDE)
-        return false;
-    out->width = width;
-    out->height = height;
-    return true;
 }
 
 bool ParseCliThreads(const QString& text, int* out)
@@ -200,8 +186,8 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
 
     if (parser.isSet(screen)) {
         const QString text = parser.values(screen).constLast();
-        if (!ParseCliScreen(text, &result.screen)) {
-            *error = "--screen takes WIDTHxHEIGHT, two whole numbers from 1 to " + std::to_string(CLI_MAX_SCREEN_SIDE)
+        if (!ParseScreenSize(text.toStdString(), &result.screen)) {
+            *error = "--screen takes WIDTHxHEIGHT, two whole numbers from 1 to " + std::to_string(MAX_SCREEN_SIDE)
                    + ", not " + Quoted(text) + ".";
             return false;
         }

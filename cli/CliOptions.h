@@ -10,9 +10,6 @@
 
 #include "render/FastRenderer.h"
 
-// Larger screens would ask for pictures of gigabytes.
-inline constexpr int CLI_MAX_SCREEN_SIDE = 16384;
-
 struct CliRequest {
     // Single settings that replace the profile's (or the defaults').
     std::optional<int> type;
@@ -45,8 +42,6 @@ bool ParseCliNumber(const QString& text, double* out);
 // The Color field's hexadecimal form ("%x": optional sign and 0x), with
 // nothing after the digits.
 bool ParseCliColor(const QString& text, unsigned* out);
-// WIDTHxHEIGHT, two whole numbers from 1 to CLI_MAX_SCREEN_SIDE.
-bool ParseCliScreen(const QString& text, ScreenMetrics* out);
 // A whole number of threads from 1 to MAX_RENDER_THREADS, digits only.
 bool ParseCliThreads(const QString& text, int* out);
 // 0 to 3, or the kind's word of the automatic file names.

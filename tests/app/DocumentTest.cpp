@@ -242,6 +242,7 @@ TEST(AppArguments, ReadTheScreenAndTheFile)
         {{}, true, 0, 0, ""},
         {{QStringLiteral("--screen"), QStringLiteral("1024x740")}, true, 1024, 740, ""},
         {{QStringLiteral("--screen=480x270"), QStringLiteral("a.ztv")}, true, 480, 270, "a.ztv"},
+        {{QStringLiteral("--screen"), QStringLiteral("800X600")}, true, 800, 600, ""},
         {{QStringLiteral("b.ztv"), QStringLiteral("--screen"), QStringLiteral("1x16384")}, true, 1, 16384, "b.ztv"},
         {{QStringLiteral("--"), QStringLiteral("--screen")}, true, 0, 0, "--screen"},
         {{QStringLiteral("--screen")}, false, 0, 0, ""},

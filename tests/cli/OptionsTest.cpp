@@ -77,23 +77,26 @@ TEST(CliColor, ReadsTheColorFieldsHexadecimalForm)
     }
 }
 
-TEST(CliScreen, TakesTwoPositiveSizes)
+TEST(CliScreen, TakesTheSizeInEitherCaseOfTheCross)
 {
-    ScreenMetrics screen;
-    ASSERT_TRUE(ParseCliScreen(QStringLiteral("1024x740"), &screen));
-    EXPECT_EQ(screen.width, 1024);
-    EXPECT_EQ(screen.height, 740);
-    ASSERT_TRUE(ParseCliScreen(QStringLiteral("1X1"), &screen));
-    EXPECT_EQ(screen.width, 1);
-    EXPECT_EQ(screen.height, 1);
-
-    const char* bad[] = {"0x100", "100x0", "100", "x100", "100x", "-5x10", "10x-5", "axb", "10 x 10",
-                         "1.5x10", "16385x10", "10x16385", "99999999999x1", ""};
-    for (const char* text : bad) {
-        ScreenMetrics untouched{3, 4};
-        EXPECT_FALSE(ParseCliScreen(QString::fromLatin1(text), &untouched)) << text;
-        EXPECT_EQ(untouched.width, 3) << text;
+    for (const char* text : {"800x600", "800X600"}) {
+        CliRequest request;
+        std::string error;
+        std::string help;
+        ASSERT_TRUE(ParseCliArguments({QStringLiteral("zentavo-render"), QStringLiteral("--screen"),
+                                       QString::fromLatin1(text)},
+                                      &request, &error, &help))
+            << text << ": " << error;
+        EXPECT_EQ(request.screen.width, 800) << text;
+        EXPECT_EQ(request.screen.height, 600) << text;
     }
+    CliRequest request;
+    std::string error;
+    std::string help;
+    EXPECT_FALSE(ParseCliArguments({QStringLiteral("zentavo-render"), QStringLiteral("--screen"),
+                                    QStringLiteral("16385x10")},
+                                   &request, &error, &help));
+    EXPECT_NE(error.find("16384"), std::string::npos) << error;
 }
 
 TEST(CliType, TakesTheNumberOrTheKindWord)
