@@ -180,9 +180,8 @@ bool CMainFrame::CreateStatusBar()
     m_pCapsIndicator = indicator(IDS_INDICATOR_CAPS, "ID_INDICATOR_CAPS");
     m_pNumIndicator = indicator(IDS_INDICATOR_NUM, "ID_INDICATOR_NUM");
     m_pScrollIndicator = indicator(IDS_INDICATOR_SCRL, "ID_INDICATOR_SCRL");
-    SetIndicator(m_pCapsIndicator, m_bCapsLock);
-    SetIndicator(m_pNumIndicator, m_bNumLock);
-    SetIndicator(m_pScrollIndicator, m_bScrollLock);
+    m_pLockKeys = CreateLockKeyReader();
+    RefreshLockKeys();
 
     QAction* toggle = GetAction(ID_VIEW_STATUS_BAR);
     connect(toggle, &QAction::toggled, bar, &QWidget::setVisible);
@@ -195,33 +194,62 @@ void CMainFrame::SetIndicator(QLabel* label, bool bOn)
     label->setText(bOn ? label->property("indicator").toString() : QString());
 }
 
+void CMainFrame::RefreshLockKeys()
+{
+    if (m_pCapsIndicator == nullptr)
+        return;
+    if (m_pLockKeys)
+        m_pLockKeys->Read(&m_LockKeys);
+    SetIndicator(m_pCapsIndicator, m_LockKeys.bCaps);
+    SetIndicator(m_pNumIndicator, m_LockKeys.bNum);
+    SetIndicator(m_pScrollIndicator, m_LockKeys.bScroll);
+}
+
+void CMainFrame::CountLockKey(int key)
+{
+    switch (key) {
+    case Qt::Key_CapsLock: m_LockKeys.bCaps = !m_LockKeys.bCaps; break;
+    case Qt::Key_NumLock: m_LockKeys.bNum = !m_LockKeys.bNum; break;
+    case Qt::Key_ScrollLock: m_LockKeys.bScroll = !m_LockKeys.bScroll; break;
+    default: return;
+    }
+    RefreshLockKeys();
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    // Keys are looked at once, where the window receives them, before they
-    // go to (and may climb up through) the widgets.
-    if (event->type() != QEvent::KeyPress || watched == nullptr
-        || watched != static_cast<QObject*>(windowHandle()))
+    if (watched == nullptr)
+        return QMainWindow::eventFilter(watched, event);
+    // The locks may have changed while another program had the keyboard.
+    const bool bActive = event->type() == QEvent::ApplicationStateChange
+        && QGuiApplication::applicationState() == Qt::ApplicationActive;
+    if (bActive || (event->type() == QEvent::FocusIn && watched->isWindowType())) {
+        RefreshLockKeys();
+        return QMainWindow::eventFilter(watched, event);
+    }
+    // Keys are looked at once, where a window of the program receives them,
+    // before they go to (and may climb up through) the widgets.
+    const bool bKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (!bKey || !watched->isWindowType())
         return QMainWindow::eventFilter(watched, event);
 
     const auto* key = static_cast<QKeyEvent*>(event);
+    // Any key of any window of the program may have changed a lock, and a
+    // lock key pressed in a dialog counts as much as one in the frame.
+    if (m_pLockKeys)
+        RefreshLockKeys();
+    else if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+        CountLockKey(key->key());
+
     // Ctrl with a key of the keypad, and nothing else: the main keyboard's
     // plus and minus stay without effect.
-    if (key->modifiers() == (Qt::ControlModifier | Qt::KeypadModifier)) {
+    if (event->type() == QEvent::KeyPress && watched == static_cast<QObject*>(windowHandle())
+        && key->modifiers() == (Qt::ControlModifier | Qt::KeypadModifier)) {
         for (const CommandInfo& command : CommandTable()) {
             if (command.keypadKey != 0 && command.keypadKey == key->key()) {
                 GetAction(command.id)->trigger();
                 return true;
             }
-        }
-    }
-    // Qt cannot ask for the state of the lock keys, so the indicators follow
-    // the lock keys pressed while the program runs.
-    if (m_pCapsIndicator != nullptr && !key->isAutoRepeat()) {
-        switch (key->key()) {
-        case Qt::Key_CapsLock: SetIndicator(m_pCapsIndicator, m_bCapsLock = !m_bCapsLock); break;
-        case Qt::Key_NumLock: SetIndicator(m_pNumIndicator, m_bNumLock = !m_bNumLock); break;
-        case Qt::Key_ScrollLock: SetIndicator(m_pScrollIndicator, m_bScrollLock = !m_bScrollLock); break;
-        default: break;
         }
     }
     return QMainWindow::eventFilter(watched, event);

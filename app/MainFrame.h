@@ -7,8 +7,10 @@
 #include <QMainWindow>
 
 #include <map>
+#include <memory>
 #include <optional>
 
+#include "app/LockKeys.h"
 #include "render/Renderer.h"
 
 class CZentavoView;
@@ -61,6 +63,11 @@ private:
     bool CreateToolBar();
     bool CreateStatusBar();
     void SetIndicator(QLabel* label, bool bOn);
+    // Shows the locks as the platform holds them now.
+    void RefreshLockKeys();
+    // Where the platform tells nothing, the panes follow the lock keys
+    // pressed in the program's windows.
+    void CountLockKey(int key);
 
     IProfile& m_Profile;
     std::optional<ScreenMetrics> m_Screen;
@@ -70,8 +77,7 @@ private:
     QLabel* m_pCapsIndicator = nullptr;
     QLabel* m_pNumIndicator = nullptr;
     QLabel* m_pScrollIndicator = nullptr;
-    bool m_bCapsLock = false;
-    bool m_bNumLock = false;
-    bool m_bScrollLock = false;
+    std::unique_ptr<ILockKeyReader> m_pLockKeys;
+    LockKeyState m_LockKeys;
     std::map<int, QAction*> m_Actions;
 };
