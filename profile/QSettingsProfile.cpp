@@ -1,6 +1,6 @@
 #include "profile/QSettingsProfile.h"
 
-#include <QStringList>
+#include "profile/ProfileIniFormat.h"
 
 namespace {
 
@@ -13,16 +13,29 @@ QString KeyPath(const char* section, const char* key)
         + QString::fromUtf8(key != nullptr ? key : "");
 }
 
+// The registry keeps every text as it was given; elsewhere the profile is a
+// file in the program's own INI format, at the place QSettings' native
+// format uses (~/.config/<organisation>/Zentavo.conf).
+QSettings::Format UserProfileFormat()
+{
+#ifdef _WIN32
+    return QSettings::NativeFormat;
+#else
+    return ProfileIniFormat();
+#endif
+}
+
 } // namespace
 
 CQSettingsProfile::CQSettingsProfile()
-    : m_Settings(std::make_unique<QSettings>(QString::fromUtf8(PROFILE_ORGANISATION),
+    : m_Settings(std::make_unique<QSettings>(UserProfileFormat(), QSettings::UserScope,
+                                             QString::fromUtf8(PROFILE_ORGANISATION),
                                              QString::fromUtf8(PROFILE_APPLICATION)))
 {
 }
 
 CQSettingsProfile::CQSettingsProfile(const QString& iniPath)
-    : m_Settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
+    : m_Settings(std::make_unique<QSettings>(iniPath, ProfileIniFormat()))
 {
 }
 
@@ -37,7 +50,7 @@ int CQSettingsProfile::GetProfileInt(const char* section, const char* key, int d
     // (hand-edited, or a text the program stored) reads as the default, as a
     // value of the wrong type does in the registry.
     bool bOk = false;
-    const int result = value.toString().trimmed().toInt(&bOk);
+    const int result = ProfileValueText(value).trimmed().toInt(&bOk);
     return bOk ? result : defaultValue;
 }
 
@@ -53,16 +66,14 @@ std::string CQSettingsProfile::GetProfileString(const char* section, const char*
     const QVariant value = m_Settings->value(KeyPath(section, key));
     if (!value.isValid())
         return defaultValue != nullptr ? std::string(defaultValue) : std::string();
-    // A hand-written INI value with unquoted commas comes back as a list;
-    // put it together again rather than lose the text.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", ")).toStdString();
-    return value.toString().toStdString();
+    return ProfileBytesFromText(ProfileValueText(value));
 }
 
 bool CQSettingsProfile::WriteProfileString(const char* section, const char* key, const char* value)
 {
-    m_Settings->setValue(KeyPath(section, key), QString::fromUtf8(value != nullptr ? value : ""));
+    // Bytes that are not UTF-8 travel as lone surrogates and reach the file
+    // as the same bytes.
+    m_Settings->setValue(KeyPath(section, key), ProfileTextFromBytes(value != nullptr ? value : ""));
     m_Settings->sync();
     return m_Settings->status() == QSettings::NoError;
 }

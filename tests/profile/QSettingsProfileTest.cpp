@@ -4,6 +4,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <random>
+#include <string>
+
 #include "profile/QSettingsProfile.h"
 #include "fractal/FractalSettings.h"
 
@@ -27,8 +30,49 @@ protected:
         file.write(ini);
     }
 
+    QByteArray ReadRaw(const QString& path) const
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return file.readAll();
+    }
+
     QTemporaryDir m_Dir;
 };
+
+QByteArray Fixture(const char* name)
+{
+    QFile file(QStringLiteral(ZENTAVO_PROFILE_FIXTURES "/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+std::string NumberedKey(const char* prefix, std::size_t n)
+{
+    std::string key(prefix);
+    key += std::to_string(n);
+    return key;
+}
+
+// What the file holds, byte for byte, shown so that a difference can be seen.
+std::string Shown(const QByteArray& bytes)
+{
+    std::string out;
+    for (const char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte == '\n') {
+            out += "\\n\n";
+        } else if (byte >= 0x20 && byte < 0x7f) {
+            out += ch;
+        } else {
+            static const char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+        }
+    }
+    return out;
+}
 
 TEST_F(QSettingsProfileTest, WritesReachTheFileAtOnce)
 {
@@ -96,6 +140,109 @@ TEST_F(QSettingsProfileTest, AProfileThatCannotBeStoredReportsTheWriteAsFailed)
     CQSettingsProfile profile(blocker + QStringLiteral("/Zentavo.ini"));
     EXPECT_FALSE(profile.WriteProfileInt("Zentavo", "Type", 1));
     EXPECT_FALSE(profile.WriteProfileString("Zentavo", "Function", "z = c"));
+}
+
+TEST_F(QSettingsProfileTest, FirstStartWritesTheFileAsItAlwaysWas)
+{
+    FractalSettings settings;
+    {
+        CQSettingsProfile profile(IniPath());
+        LoadSettings(settings, profile);
+    }
+    EXPECT_EQ(Shown(ReadRaw(IniPath())), Shown(Fixture("first-start.conf")));
+}
+
+// A hand-edited profile: texts that are not UTF-8, commas, blanks around
+// "=", line ends of both kinds, a quoted number, keys the program does not
+// know. The load writes every text back exactly as it stood; only the keys
+// it adds are new, and the lines come in QSettings' order.
+TEST_F(QSettingsProfileTest, TheLoadWritesEveryTextBackByteForByte)
+{
+    WriteRaw(Fixture("hand-edited.conf"));
+    FractalSettings settings;
+    {
+        CQSettingsProfile profile(IniPath());
+        LoadSettings(settings, profile);
+    }
+    EXPECT_EQ(Shown(ReadRaw(IniPath())), Shown(Fixture("hand-edited.after-load.conf")));
+    EXPECT_EQ(settings.Function, "z = z * z + c \xff\xfe");
+    EXPECT_EQ(settings.SavingFolder, "/home/user/a,b");
+    EXPECT_EQ(settings.Constant.re, 0.3);
+    EXPECT_EQ(settings.Constant.im, -0.5);
+    EXPECT_EQ(settings.Size, 1.5);
+    EXPECT_EQ(settings.Type, 1);
+
+    // A second start finds the same file and changes nothing.
+    {
+        CQSettingsProfile profile(IniPath());
+        FractalSettings again;
+        LoadSettings(again, profile);
+        EXPECT_EQ(again.Function, settings.Function);
+        EXPECT_EQ(profile.GetProfileString("Zentavo", "Constant", ""), "0.3 - 0.5i\xe9");
+    }
+    EXPECT_EQ(Shown(ReadRaw(IniPath())), Shown(Fixture("hand-edited.after-load.conf")));
+}
+
+// The texts the program writes come out as QSettings' own INI writer writes
+// them, quotes and escapes included, so every file looks as it always has;
+// and each reads back as it was written.
+TEST_F(QSettingsProfileTest, NewTextsAreWrittenAsQSettingsWritesThem)
+{
+    const char* const texts[] = {
+        "2.000000", "-0.750000", "0.300000 -0.500000i", "z = z * z + c", "z = (z + c), z", "/home/user/a,b",
+        "C:\\Pictures\\new", " leading", "trailing ", "say \"hi\"; done", "@home", "@@", "tab\there",
+        "line\nbreak", "bell\x07" "1f", "\x7f", "caf\xc3\xa9 \xf0\x9f\x98\x80", "semi;colon", "", "[x]", "#x"};
+    const QString ours = m_Dir.filePath(QStringLiteral("ours.conf"));
+    const QString theirs = m_Dir.filePath(QStringLiteral("theirs.conf"));
+    {
+        CQSettingsProfile profile(ours);
+        QSettings qt(theirs, QSettings::IniFormat);
+        std::size_t n = 0;
+        for (const char* text : texts) {
+            const std::string key = NumberedKey("Key", n++);
+            ASSERT_TRUE(profile.WriteProfileString("Zentavo", key.c_str(), text));
+            qt.setValue(QStringLiteral("Zentavo/") + QString::fromStdString(key), QString::fromUtf8(text));
+        }
+        ASSERT_TRUE(profile.WriteProfileInt("Zentavo", "Number", -42));
+        qt.setValue(QStringLiteral("Zentavo/Number"), -42);
+        qt.sync();
+    }
+    EXPECT_EQ(Shown(ReadRaw(ours)), Shown(ReadRaw(theirs)));
+
+    CQSettingsProfile again(ours);
+    std::size_t n = 0;
+    for (const char* text : texts) {
+        const std::string key = NumberedKey("Key", n++);
+        EXPECT_EQ(again.GetProfileString("Zentavo", key.c_str(), "missing"), text) << key;
+    }
+    EXPECT_EQ(again.GetProfileInt("Zentavo", "Number", 0), -42);
+}
+
+// Any bytes at all, UTF-8 or not, come back from the file as they went in.
+TEST_F(QSettingsProfileTest, TextsThatAreNotUtf8ComeBackAsTheSameBytes)
+{
+    std::mt19937 rng(20240605);
+    std::uniform_int_distribution<int> byte(1, 255);
+    std::uniform_int_distribution<int> length(0, 40);
+    std::vector<std::string> texts = {"\xff", "a\x80" "b", "\xed\xa0\x80", "\xc0\xaf", "\xf4\x90\x80\x80",
+                                      "\xe2\x82", "\xc3\xa9\xa9", "end\xc3"};
+    for (int k = 0; k < 300; ++k) {
+        std::string text;
+        for (int n = length(rng); n > 0; --n)
+            text += static_cast<char>(byte(rng));
+        texts.push_back(text);
+    }
+    {
+        CQSettingsProfile profile(IniPath());
+        for (std::size_t k = 0; k < texts.size(); ++k)
+            ASSERT_TRUE(profile.WriteProfileString("Zentavo", NumberedKey("T", k).c_str(), texts[k].c_str()));
+    }
+    const QByteArray file = ReadRaw(IniPath());
+    EXPECT_TRUE(file.contains("T0=\xff\n")) << Shown(file.left(200));
+    EXPECT_TRUE(file.contains("T2=\xed\xa0\x80\n"));
+    CQSettingsProfile again(IniPath());
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        EXPECT_EQ(again.GetProfileString("Zentavo", NumberedKey("T", k).c_str(), "missing"), texts[k]) << k;
 }
 
 } // namespace
