@@ -122,9 +122,10 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
         QStringLiteral("Start from the default settings instead of the profile."));
     const QCommandLineOption check(QStringLiteral("check"),
         QStringLiteral("Only compile the formula and print the result; exit code 0 when it compiles."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Shows the version."));
 
     parser.addOptions({help, type, x, y, size, bound, constant, function, color, screen, bits, threads, output,
-                       folder, noProfile, check});
+                       folder, noProfile, check, version});
     if (helpText != nullptr)
         *helpText = parser.helpText().toStdString();
 
@@ -142,6 +143,7 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     result.bHelp = parser.isSet(help);
     result.bNoProfile = parser.isSet(noProfile);
     result.bCheck = parser.isSet(check);
+    result.bVersion = parser.isSet(version);
 
     // An option given twice would be ambiguous; take the last, as most
     // programs do.

@@ -29,6 +29,7 @@ struct CliRequest {
     bool bNoProfile = false;
     bool bCheck = false;
     bool bHelp = false;
+    bool bVersion = false;
 };
 
 // Reads `args` (the program name first). On a bad command line returns

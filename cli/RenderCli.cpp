@@ -134,6 +134,10 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
         out << help << std::flush;
         return CLI_OK;
     }
+    if (request.bVersion) {
+        out << "Zentavo Version " ZENTAVO_VERSION "\n" << std::flush;
+        return CLI_OK;
+    }
 
     // The settings load writes every key back; through the read-only
     // wrapper those writes go nowhere.

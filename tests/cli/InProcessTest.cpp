@@ -174,6 +174,15 @@ TEST_F(RunCliTest, CheckPrintsTheMessageOfTheResult)
     }
 }
 
+TEST_F(RunCliTest, VersionPrintsTheProjectsVersionAndDrawsNothing)
+{
+    const CliResult run = RunInProcess({"--version", "--screen", "64x48", "--folder", Folder()});
+    EXPECT_EQ(run.exitCode, CLI_OK);
+    EXPECT_EQ(run.out, "Zentavo Version " ZENTAVO_EXPECTED_VERSION "\n");
+    EXPECT_TRUE(run.err.empty());
+    EXPECT_TRUE(FilesIn(Folder()).isEmpty());
+}
+
 TEST_F(RunCliTest, OddSizesEndAndEitherDrawOrSayWhyNot)
 {
     struct SizeCase {

@@ -207,7 +207,7 @@ TEST(CliArguments, HelpNamesEveryOption)
     ASSERT_TRUE(ParseCliArguments({"zentavo-render", "--help"}, &request, &error, &help));
     EXPECT_TRUE(request.bHelp);
     for (const char* name : {"--type", "x <", "y <", "--size", "--bound", "--constant", "--function", "--color",
-                             "--screen", "--bits", "--threads", "--output", "--folder", "--no-profile", "--check", "--help"})
+                             "--screen", "--bits", "--threads", "--output", "--folder", "--no-profile", "--check", "--help", "--version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 
