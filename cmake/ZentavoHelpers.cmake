@@ -4,10 +4,11 @@ function(zentavo_warnings target)
 endfunction()
 
 # One GoogleTest executable per folder, registered with ctest.
-#   zentavo_add_test(NAME name SOURCES ... LIBS ... [GUI])
-# GUI tests run on Qt's offscreen platform so they need no display.
+#   zentavo_add_test(NAME name SOURCES ... LIBS ... [GUI] [PROPERTIES ...])
+# GUI tests run on Qt's offscreen platform so they need no display;
+# PROPERTIES are added to each test's (a fixture it needs, for example).
 function(zentavo_add_test)
-  cmake_parse_arguments(ARG "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   zentavo_warnings(${ARG_NAME})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest)
@@ -20,8 +21,8 @@ function(zentavo_add_test)
   endif()
   if(ARG_GUI)
     gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${ARG_PROPERTIES})
   else()
-    gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
   endif()
 endfunction()

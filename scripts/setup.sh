@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
   locales-all
   desktop-file-utils shared-mime-info
+  # The Debian package and its checks: dpkg-shlibdeps, appstreamcli, man.
+  dpkg-dev appstream man-db
 )
 
 missing=()

@@ -29,6 +29,7 @@ const std::map<std::string, std::vector<std::string>>& Rules()
         {"tests/support", {"expr", "fractal", "render"}},
         {"tests/layering", {"tests/support"}},
         {"tests/help", {"tests/support"}},
+        {"tests/package", {"tests/support", "app"}},
     };
     return rules;
 }
