@@ -22,22 +22,7 @@ std::string Quoted(const QString& text)
 
 bool ParseCliNumber(const QString& text, double* out)
 {
-    // ScanDouble stops at the first character that cannot continue the
-    // number; an option must be nothing but the number, so the whole text
-    // is matched first. The forms are those scanf reads: decimal with an
-    // optional exponent, hexadecimal with an optional binary exponent,
-    // inf, infinity and nan.
-    static const QRegularExpression number(QStringLiteral(
-        "^[+-]?(?:"
-        "(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?"
-        "|0[xX](?:[0-9a-fA-F]+\\.?[0-9a-fA-F]*|\\.[0-9a-fA-F]+)(?:[pP][+-]?[0-9]+)?"
-        "|[iI][nN][fF](?:[iI][nN][iI][tT][yY])?"
-        "|[nN][aA][nN]"
-        ")$"));
-    const QString trimmed = text.trimmed();
-    if (!number.match(trimmed).hasMatch())
-        return false;
-    return ScanDouble(trimmed.toLatin1().constData(), out);
+    return ReadStrictNumber(text.toStdString(), out);
 }
 
 bool ParseCliColor(const QString& text, unsigned* out)

@@ -37,8 +37,8 @@ struct CliRequest {
 // the text --help prints.
 bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string* error, std::string* helpText);
 
-// The number forms the options take: what scanf's "%lf" reads, blanks
-// around it allowed, nothing else after it. Independent of the locale.
+// The number forms the options take, those of the Settings dialog's
+// number fields (ReadStrictNumber). Independent of the locale.
 bool ParseCliNumber(const QString& text, double* out);
 // The Color field's hexadecimal form ("%x": optional sign and 0x), with
 // nothing after the digits.

@@ -14,8 +14,9 @@
 #include <cmath>
 
 #include "dialogs/DialogControls.h"
-#include "dialogs/MessageBox.h"
 #include "dialogs/DialogIds.h"
+#include "dialogs/MessageBox.h"
+#include "expr/NumberText.h"
 
 namespace {
 
@@ -225,17 +226,7 @@ bool ParseDialogInt(const QString& text, int* out)
 
 bool ParseDialogDouble(const QString& text, double* out)
 {
-    const std::string field = Trimmed(text);
-    const char* first = field.data();
-    const char* last = first + field.size();
-    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
-        ++first;
-    double value = 0.0;
-    const auto res = std::from_chars(first, last, value, std::chars_format::general);
-    if (res.ec != std::errc() || res.ptr != last)
-        return false;
-    *out = value;
-    return true;
+    return ReadStrictNumber(text.toStdString(), out);
 }
 
 bool DDX_Text(bool bSave, QLineEdit* edit, int& value)

@@ -82,7 +82,8 @@ bool DDX_Radio(bool bSave, QButtonGroup* group, int& value);
 
 // The text forms used by the exchange, locale-independent: a double in the
 // general form with 15 significant digits, and the strict readers that
-// accept a whole field of blanks around one number and nothing else.
+// accept a whole field of blanks around one number and nothing else (for
+// a double, the forms of ReadStrictNumber, which zentavo-render takes too).
 QString FormatDialogDouble(double value);
 bool ParseDialogInt(const QString& text, int* out);
 bool ParseDialogDouble(const QString& text, double* out);

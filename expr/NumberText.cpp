@@ -181,3 +181,86 @@ bool ScanHex(const char* text, unsigned* out)
     *out = static_cast<unsigned>(value & 0xFFFFFFFFu);
     return true;
 }
+
+namespace {
+
+bool IsCBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDecimal(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsHexDigit(char c)
+{
+    return IsDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool EqualsNoCase(std::string_view text, std::string_view word)
+{
+    if (text.size() != word.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != word[i])
+            return false;
+    }
+    return true;
+}
+
+// Digits with at most one point among them, at least one digit in all;
+// then an exponent of at least one decimal digit after `mark`, or nothing.
+bool IsMantissaAndExponent(std::string_view text, bool (*isDigit)(char), char mark)
+{
+    std::size_t i = 0;
+    std::size_t digits = 0;
+    while (i < text.size() && isDigit(text[i]))
+        ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i == text.size())
+        return true;
+    if (text[i] != mark && text[i] != mark - 'a' + 'A')
+        return false;
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    if (i == text.size())
+        return false;
+    while (i < text.size() && IsDecimal(text[i]))
+        ++i;
+    return i == text.size();
+}
+
+} // namespace
+
+bool ReadStrictNumber(std::string_view text, double* out)
+{
+    while (!text.empty() && IsCBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsCBlank(text.back()))
+        text.remove_suffix(1);
+    std::string_view body = text;
+    if (!body.empty() && (body.front() == '+' || body.front() == '-'))
+        body.remove_prefix(1);
+    bool ok;
+    if (EqualsNoCase(body, "inf") || EqualsNoCase(body, "infinity") || EqualsNoCase(body, "nan"))
+        ok = true;
+    else if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X'))
+        ok = IsMantissaAndExponent(body.substr(2), IsHexDigit, 'p');
+    else
+        ok = IsMantissaAndExponent(body, IsDecimal, 'e');
+    if (!ok)
+        return false;
+    // The form is one ScanDouble reads whole, so its value is the number's.
+    const std::string whole(text);
+    return ScanDouble(whole.c_str(), out);
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // "%.*lf": fixed notation with `decimals` digits, at least `width` wide
 // (padded with blanks on the left). NaN and infinities are written as
@@ -19,6 +20,16 @@ std::string FormatFixed(double value, int decimals = 6, int width = 0);
 // platform, whatever the local C library's scanf does. Returns false,
 // leaving *out alone, when no number can be read.
 bool ScanDouble(const char* text, double* out);
+
+// A text that is one number and nothing else, as the Settings dialog's
+// number fields and zentavo-render's number options take it: blanks
+// around it, an optional sign, then a decimal number with an optional
+// exponent ("2", "-.5", "5.", "1e-300"), a hexadecimal one with an optional
+// binary exponent ("0x1p-2", "0x.8"), "inf", "infinity" or "nan" (any
+// case). The value is ScanDouble's. No thousands separators, no comma for
+// the point, no "nan(...)". Returns false, leaving *out alone, for
+// anything else.
+bool ReadStrictNumber(std::string_view text, double* out);
 
 // printf("%x") of the value's 32 bits: lower-case digits, no prefix.
 std::string FormatHex(unsigned value);

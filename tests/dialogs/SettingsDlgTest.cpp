@@ -374,3 +374,34 @@ TEST_F(SettingsDlgTest, KindsAndFieldsWorkFromTheKeyboard)
 }
 
 } // namespace
+
+TEST_F(SettingsDlgTest, NumberFieldsReadTheFormsZentavoRenderTakes)
+{
+    struct Row {
+        const char* text;
+        bool taken;
+        double value;
+    };
+    const Row rows[] = {{"0x1.8p1", true, 3.0}, {" 4e0 ", true, 4.0}, {"+.5", true, 0.5},
+                        {"nan(1)", false, 0.0}, {"1,5", false, 0.0}, {"0x", false, 0.0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        m_Messages.clear();
+        g_Settings.Bound = 2.0;
+        RunSettings([&](CSettingsDlg& dlg) {
+            QLineEdit* bound = Child<QLineEdit>(dlg, "IDC_BOUND");
+            TypeInto(bound, QString::fromLatin1(row.text));
+            Click(Child<QPushButton>(dlg, "IDOK"));
+            if (!row.taken) {
+                EXPECT_TRUE(dlg.isVisible());
+                EXPECT_EQ(m_Messages, QStringList{QStringLiteral("Please enter a number.")});
+                EXPECT_EQ(dlg.focusWidget(), bound);
+                Click(Child<QPushButton>(dlg, "IDCANCEL"));
+            }
+        });
+        EXPECT_EQ(g_Settings.Bound, row.taken ? row.value : 2.0);
+        if (row.taken) {
+            EXPECT_TRUE(m_Messages.isEmpty());
+        }
+    }
+}

@@ -148,3 +148,63 @@ TEST(NumberTextTest, FormatHexIsLowerCaseWithoutPrefix)
 }
 
 } // namespace
+
+TEST(ReadStrictNumber, TakesOneWholeNumberOfTheDialogAndCommandLineForms)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"1.5", true, 1.5},
+        {"  -0.75 ", true, -0.75},
+        {"\t2\n", true, 2.0},
+        {"+2", true, 2.0},
+        {".5", true, 0.5},
+        {"5.", true, 5.0},
+        {"-2e-3", true, -0.002},
+        {"1E300", true, 1e300},
+        {"1e+2", true, 100.0},
+        {"0x1p-2", true, 0.25},
+        {"0X.8", true, 0.5},
+        {"-0x10", true, -16.0},
+        {"0x1P4", true, 16.0},
+        {"0.1", true, 0.1},
+        {"1e-320", true, 1e-320},
+        {"1.5abc", false, 0.0},
+        {"abc", false, 0.0},
+        {"", false, 0.0},
+        {"   ", false, 0.0},
+        {"1,5", false, 0.0},
+        {"1.5.2", false, 0.0},
+        {"e5", false, 0.0},
+        {".", false, 0.0},
+        {"- 1", false, 0.0},
+        {"+-1", false, 0.0},
+        {"--1", false, 0.0},
+        {"1e", false, 0.0},
+        {"1e+", false, 0.0},
+        {"0x", false, 0.0},
+        {"0x.", false, 0.0},
+        {"0xg", false, 0.0},
+        {"0x1p", false, 0.0},
+        {"0x1e", true, 30.0},
+        {"1 000", false, 0.0},
+        {"nan(1)", false, 0.0},
+        {"infx", false, 0.0},
+        {"infin", false, 0.0},
+        {"1p3", false, 0.0},
+    };
+    for (const auto& c : cases) {
+        double value = -123.0;
+        EXPECT_EQ(ReadStrictNumber(c.text, &value), c.ok) << c.text;
+        EXPECT_EQ(value, c.ok ? c.value : -123.0) << c.text;
+    }
+    double value = 0.0;
+    ASSERT_TRUE(ReadStrictNumber("-Infinity", &value));
+    EXPECT_TRUE(std::isinf(value) && value < 0);
+    ASSERT_TRUE(ReadStrictNumber("INF", &value));
+    EXPECT_TRUE(std::isinf(value) && value > 0);
+    ASSERT_TRUE(ReadStrictNumber(" NaN ", &value));
+    EXPECT_TRUE(std::isnan(value));
+}
