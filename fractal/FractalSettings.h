@@ -55,3 +55,9 @@ extern FractalSettings g_Settings;
 // Reads every key from the profile's "Zentavo" section into `settings`,
 // with its default when missing, and writes each value straight back.
 void LoadSettings(FractalSettings& settings, IProfile& profile);
+
+// The settings that make a picture, as the profile's own lines: one
+// "Key=value" a line, each ending in a line break, in the profile's text
+// forms, for Type, XPos, YPos, Size, Bound, Constant, Function and Color in
+// this order. A saved picture carries them.
+std::string FormatPictureSettings(const FractalSettings& settings);

@@ -128,8 +128,10 @@ std::tm LocalTimeNow()
 }
 
 std::string BuildAutoSaveName(int type, const CComplex& constant, const std::string& function,
-                              const std::tm& localTime, std::size_t maxNameBytes, PathStyle style)
+                              const std::tm& localTime, std::size_t maxNameBytes, PathStyle style,
+                              PictureFormat format)
 {
+    const std::string extension = PictureExtension(format);
     const FractalKindInfo* kind = FindFractalKind(type);
     const bool hasConstant = kind != nullptr && kind->bJulia;
     const bool hasFunction = kind != nullptr && kind->bGeneric;
@@ -149,7 +151,7 @@ std::string BuildAutoSaveName(int type, const CComplex& constant, const std::str
     std::string f = hasFunction ? CleanNamePart(function, style) : "";
 
     const std::string word = kind != nullptr ? kind->fileWord : AUTO_SAVE_UNKNOWN_KIND;
-    std::size_t fixed = word.size() + 1 + timePart.size() + 4;  // "_", T, ".bmp"
+    std::size_t fixed = word.size() + 1 + timePart.size() + extension.size();  // "_", T, ".bmp"
     if (hasConstant)
         fixed += 3;  // "_(" ")"
     if (hasFunction)
@@ -165,7 +167,7 @@ std::string BuildAutoSaveName(int type, const CComplex& constant, const std::str
         name += "_(" + c + ")";
     if (hasFunction)
         name += "_(" + f + ")";
-    name += "_" + timePart + ".bmp";
+    name += "_" + timePart + extension;
     return name;
 }
 
@@ -178,8 +180,9 @@ std::string BuildAutoSavePath(const std::string& folder, int type, const CComple
 }
 
 AutoSavePathResult MakeAutoSavePath(const std::string& folder, int type, const CComplex& constant,
-                                    const std::string& function, const std::tm& localTime)
+                                    const std::string& function, const std::tm& localTime, PictureFormat format)
 {
+    const std::size_t extension = std::string(PictureExtension(format)).size();
     const PathStyle style = NATIVE_PATH_STYLE;
     AutoSavePathResult result;
     for (int counter = 1; counter <= MAX_COUNTER; ++counter) {
@@ -187,8 +190,8 @@ AutoSavePathResult MakeAutoSavePath(const std::string& folder, int type, const C
         if (counter > 1)
             AppendNumber(suffix = "_", counter, 1);
         std::string name = BuildAutoSaveName(type, constant, function, localTime,
-                                             AUTO_SAVE_NAME_MAX - suffix.size(), style);
-        name.insert(name.size() - 4, suffix);  // before ".bmp"
+                                             AUTO_SAVE_NAME_MAX - suffix.size(), style, format);
+        name.insert(name.size() - extension, suffix);  // before ".bmp"
         const std::string path = JoinFolder(folder, name, style);
         if (path.size() > PathMaxFor(style)) {
             result.error = "The saving folder's path is too long for a file name to be added to it";

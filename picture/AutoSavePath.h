@@ -15,6 +15,7 @@
 
 #include "expr/Complex.h"
 #include "picture/PathStyle.h"
+#include "picture/PictureFormat.h"
 
 // Stands in for every character a file name cannot hold.
 inline constexpr char AUTO_SAVE_REPLACEMENT = '_';
@@ -37,13 +38,13 @@ std::string FormatCtime(const std::tm& time);
 // The current local time, for the callers of MakeAutoSavePath.
 std::tm LocalTimeNow();
 
-// The name alone, ".bmp" included, cleaned of blanks, "*" and characters
+// The name alone, ".bmp" (or the format's own ending) included, cleaned of blanks, "*" and characters
 // the platform forbids. When it would be longer than maxNameBytes, the
 // formula is shortened first and then the constant; the kind word and the
 // time part always stay. Cuts fall between UTF-8 characters.
 std::string BuildAutoSaveName(int type, const CComplex& constant, const std::string& function,
                               const std::tm& localTime, std::size_t maxNameBytes = AUTO_SAVE_NAME_MAX,
-                              PathStyle style = NATIVE_PATH_STYLE);
+                              PathStyle style = NATIVE_PATH_STYLE, PictureFormat format = PictureFormat::Bitmap);
 
 // Folder and name joined with the platform's separator. A folder that
 // already ends in a separator gets no second one; an empty folder means the
@@ -65,4 +66,5 @@ struct AutoSavePathResult {
 // before ".bmp" (name.bmp, name_2.bmp, name_3.bmp, ...). A path longer than
 // the platform holds is refused with a message, and nothing may be written.
 AutoSavePathResult MakeAutoSavePath(const std::string& folder, int type, const CComplex& constant,
-                                    const std::string& function, const std::tm& localTime);
+                                    const std::string& function, const std::tm& localTime,
+                                    PictureFormat format = PictureFormat::Bitmap);

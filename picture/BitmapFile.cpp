@@ -6,9 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "picture/PathStyle.h"
-#include "picture/SafeFile.h"
-
 namespace {
 
 std::string SystemReason(int error)
@@ -31,77 +28,40 @@ void ReportSystem(const BitmapReport& report, const char* step, const std::strin
 
 }  // namespace
 
-bool WriteBitmapFile(const std::string& path, BitmapInfoBlock& info, IBitmapSource& source,
-                     const BitmapReport& report, ExistingFile existing)
+bool ExtractBitmapRows(const std::string& path, BitmapInfoBlock& info, IBitmapSource& source,
+                       std::unique_ptr<uint8_t[]>* pixels, const BitmapReport& report)
 {
     const std::size_t imageSize = info.header.sizeImage;
-    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[imageSize > 0 ? imageSize : 1]());
-    if (!pixels) {
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[imageSize > 0 ? imageSize : 1]());
+    if (!buffer) {
         ReportSystem(report, STEP_GLOBALALLOC, path, ENOMEM);
         return false;
     }
 
     info.colorTable.resize(4 * static_cast<std::size_t>(info.header.clrUsed), 0);
     std::string reason;
-    if (!source.ExtractRows(info, pixels.get(), imageSize, &reason)) {
+    if (!source.ExtractRows(info, buffer.get(), imageSize, &reason)) {
         Report(report, STEP_GETDIBITS, path, reason.empty() ? "no row could be read" : reason);
         return false;
     }
+    *pixels = std::move(buffer);
+    return true;
+}
 
-    bool isLink = false;
-    bool isRegular = false;
-    bool targetExists = safefile::Examine(path, &isLink, &isRegular);
-    if (existing == ExistingFile::Keep && targetExists) {
-        ReportSystem(report, STEP_CREATEFILE, path, EEXIST);
+bool WriteBitmapFile(const std::string& path, BitmapInfoBlock& info, IBitmapSource& source,
+                     const BitmapReport& report, ExistingFile existing)
+{
+    std::unique_ptr<uint8_t[]> pixels;
+    if (!ExtractBitmapRows(path, info, source, &pixels, report))
         return false;
-    }
-    // Replacing through a link writes the file it leads to, as rewriting it
-    // in place would; the link itself stays.
-    std::string destination = path;
-    if (targetExists && isLink) {
-        std::string resolved;
-        if (safefile::ResolveLink(path, &resolved))
-            destination = resolved;
-    }
-
-    std::string tempPath;
-    int fd = safefile::CreateTemporary(FolderOf(destination), &tempPath);
-    if (fd < 0) {
-        ReportSystem(report, STEP_CREATEFILE, path, errno);
-        return false;
-    }
-    if (targetExists)
-        safefile::CopyMode(fd, destination);
-
-    auto fail = [&](const char* step, int error) {
-        if (fd >= 0)
-            safefile::CloseFile(fd);
-        safefile::RemoveFile(tempPath);
-        ReportSystem(report, step, path, error);
-        return false;
-    };
+    const std::size_t imageSize = info.header.sizeImage;
 
     const auto fileHeader = EncodeFileHeader(info);
     const std::vector<uint8_t> infoBytes = info.Encode();
-    if (!safefile::WriteAll(fd, fileHeader.data(), fileHeader.size()) ||
-        !safefile::WriteAll(fd, infoBytes.data(), infoBytes.size()) ||
-        !safefile::WriteAll(fd, pixels.get(), imageSize))
-        return fail(STEP_WRITEFILE, errno);
-    // On disk before it takes the old file's place, or a crash could leave
-    // an empty file where a good one was.
-    if (!safefile::SyncFile(fd))
-        return fail(STEP_WRITEFILE, errno);
-    const bool closed = safefile::CloseFile(fd);
-    fd = -1;
-    if (!closed)
-        return fail(STEP_CLOSEHANDLE, errno);
-
-    const bool placed = existing == ExistingFile::Keep
-                            ? safefile::RenameNoReplace(tempPath, path)
-                            : safefile::ReplaceInto(tempPath, destination);
-    if (!placed)
-        return fail(STEP_CREATEFILE, errno);
-    return true;
+    return WriteWholeFile(path,
+                          {FileBytes{fileHeader.data(), fileHeader.size()}, FileBytes{infoBytes.data(), infoBytes.size()},
+                           FileBytes{pixels.get(), imageSize}},
+                          report, existing);
 }
 
 bool SaveBitmapFile(const std::string& path, IBitmapSource& source, const BitmapReport& report,

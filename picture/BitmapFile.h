@@ -6,12 +6,18 @@
 
 #include <string>
 
-#include "picture/BitmapFormat.h"
+#include <cstdint>
+#include <memory>
 
-enum class ExistingFile {
-    Replace,  // the save dialog has asked the user already
-    Keep,     // automatic saving: a file that appeared meanwhile wins
-};
+#include "picture/BitmapFormat.h"
+#include "picture/WholeFile.h"
+
+// The rows of the source's bitmap in the format `info` describes, into a
+// buffer of info.header.sizeImage bytes that *pixels receives, the colour
+// table filled. A failure goes to `report` (STEP_GLOBALALLOC or
+// STEP_GETDIBITS, naming `path`) and leaves nothing in *pixels.
+bool ExtractBitmapRows(const std::string& path, BitmapInfoBlock& info, IBitmapSource& source,
+                       std::unique_ptr<uint8_t[]>* pixels, const BitmapReport& report);
 
 // Writes the file at `path`; true when it is there, complete. On failure
 // the report gets the first failing step, the temporary file is gone and a

@@ -4,19 +4,21 @@
 
 #include "picture/AutoSavePath.h"
 
-SavePlan PlanChosenSave(const std::string& path)
+SavePlan PlanChosenSave(const std::string& path, PictureFormat format)
 {
     SavePlan plan;
     plan.ok = true;
     plan.path = path;
+    plan.format = format;
     return plan;
 }
 
 SavePlan PlanAutomaticSave(const std::string& folder, int type, const CComplex& constant,
-                           const std::string& function, const std::tm& localTime)
+                           const std::string& function, const std::tm& localTime, PictureFormat format)
 {
     SavePlan plan;
-    const AutoSavePathResult name = MakeAutoSavePath(folder, type, constant, function, localTime);
+    plan.format = format;
+    const AutoSavePathResult name = MakeAutoSavePath(folder, type, constant, function, localTime, format);
     plan.ok = name.ok;
     plan.error = name.error;
     plan.path = name.path;
@@ -29,18 +31,19 @@ SavePlan PlanAutomaticSave(const std::string& folder, int type, const CComplex& 
     return plan;
 }
 
-std::string SavePicture(const SavePlan& plan, IBitmapSource& source, const BitmapReport& report)
+namespace {
+
+// One file of the plan's format at `path`.
+bool WriteInFormat(const SavePlan& plan, const std::string& path, IBitmapSource& source, const BitmapReport& report,
+                   ExistingFile existing)
 {
-    if (plan.automatic)
-        return SaveUnderAutoSavePath(plan.path, plan.folder, plan.type, plan.constant, plan.function,
-                                     plan.time, source, report);
-    return SaveBitmapFile(plan.path, source, report, ExistingFile::Replace) ? plan.path : std::string();
+    if (plan.format == PictureFormat::Png)
+        return SavePngFile(path, source, plan.texts, report, existing);
+    return SaveBitmapFile(path, source, report, existing);
 }
 
-std::string SaveUnderAutoSavePath(std::string path, const std::string& folder, int type,
-                                  const CComplex& constant, const std::string& function,
-                                  const std::tm& localTime, IBitmapSource& source,
-                                  const BitmapReport& report)
+std::string SaveUnderAutomaticName(std::string path, const SavePlan& plan, IBitmapSource& source,
+                                   const BitmapReport& report)
 {
     // Enough for a burst of saves racing for one name; a folder where names
     // keep vanishing under us ends with the last failure instead of a hang.
@@ -52,11 +55,12 @@ std::string SaveUnderAutoSavePath(std::string path, const std::string& folder, i
             failure = what;
             failed = true;
         };
-        if (SaveBitmapFile(path, source, keep, ExistingFile::Keep))
+        if (WriteInFormat(plan, path, source, keep, ExistingFile::Keep))
             return path;
         if (!failed || failure.step != STEP_CREATEFILE || failure.error != EEXIST || failure.path != path)
             break;
-        const AutoSavePathResult next = MakeAutoSavePath(folder, type, constant, function, localTime);
+        const AutoSavePathResult next =
+            MakeAutoSavePath(plan.folder, plan.type, plan.constant, plan.function, plan.time, plan.format);
         if (!next.ok) {
             failure = BitmapFailure{STEP_CREATEFILE, path, next.error, 0};
             break;
@@ -66,4 +70,29 @@ std::string SaveUnderAutoSavePath(std::string path, const std::string& folder, i
     if (report)
         report(failure);
     return std::string();
+}
+
+} // namespace
+
+std::string SavePicture(const SavePlan& plan, IBitmapSource& source, const BitmapReport& report)
+{
+    if (plan.automatic)
+        return SaveUnderAutomaticName(plan.path, plan, source, report);
+    return WriteInFormat(plan, plan.path, source, report, ExistingFile::Replace) ? plan.path : std::string();
+}
+
+std::string SaveUnderAutoSavePath(std::string path, const std::string& folder, int type,
+                                  const CComplex& constant, const std::string& function,
+                                  const std::tm& localTime, IBitmapSource& source,
+                                  const BitmapReport& report)
+{
+    SavePlan plan;
+    plan.ok = true;
+    plan.automatic = true;
+    plan.folder = folder;
+    plan.type = type;
+    plan.constant = constant;
+    plan.function = function;
+    plan.time = localTime;
+    return SaveUnderAutomaticName(std::move(path), plan, source, report);
 }

@@ -8,9 +8,12 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "expr/Complex.h"
 #include "picture/BitmapFile.h"
+#include "picture/PictureFormat.h"
+#include "picture/PngFile.h"
 
 // Where a save goes, settled before the picture is drawn or captured.
 struct SavePlan {
@@ -18,6 +21,9 @@ struct SavePlan {
     std::string error;  // when not ok: one line for the user
     std::string path;   // when ok
     bool automatic = false;
+    PictureFormat format = PictureFormat::Bitmap;
+    // The text chunks of a PNG image (a bitmap has no room for them).
+    std::vector<PngText> texts;
     // What the automatic name is made of, for the next free name.
     std::string folder;
     int type = 0;
@@ -27,14 +33,15 @@ struct SavePlan {
 };
 
 // A file the user chose: written over whatever is there.
-SavePlan PlanChosenSave(const std::string& path);
+SavePlan PlanChosenSave(const std::string& path, PictureFormat format = PictureFormat::Bitmap);
 
 // An automatic name in `folder` (MakeAutoSavePath); not ok, with the
 // message, when the folder leaves no room for a name.
 SavePlan PlanAutomaticSave(const std::string& folder, int type, const CComplex& constant,
-                           const std::string& function, const std::tm& localTime);
+                           const std::string& function, const std::tm& localTime,
+                           PictureFormat format = PictureFormat::Bitmap);
 
-// Writes the picture as the plan says. Returns the path written, or an
+// Writes the picture in the plan's format as the plan says. Returns the path written, or an
 // empty text once the one failure has gone to `report`.
 std::string SavePicture(const SavePlan& plan, IBitmapSource& source, const BitmapReport& report);
 

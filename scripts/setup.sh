@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
+  libpng-dev
   locales-all
   desktop-file-utils shared-mime-info
   # The Debian package and its checks: dpkg-shlibdeps, appstreamcli, man.

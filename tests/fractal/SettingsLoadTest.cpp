@@ -198,3 +198,65 @@ TEST(SettingsLoadTest, CommaDecimalLocaleChangesNeitherTheTextsNorTheValues)
 }
 
 } // namespace
+
+namespace {
+
+// The value of `key` in lines of "Key=value".
+std::string LineValue(const std::string& lines, const std::string& key)
+{
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        const std::size_t end = lines.find('\n', at);
+        const std::string line = lines.substr(at, end - at);
+        if (line.compare(0, key.size() + 1, key + "=") == 0)
+            return line.substr(key.size() + 1);
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return "<missing>";
+}
+
+} // namespace
+
+TEST(PictureSettingsTest, DefaultsReadAsTheFirstStartWritesThem)
+{
+    CMemoryProfile profile;
+    FractalSettings settings;
+    LoadSettings(settings, profile);
+    const std::string lines = FormatPictureSettings(settings);
+    const char* keys[] = {"Type", "XPos", "YPos", "Size", "Bound", "Constant", "Function", "Color"};
+    std::string order;
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        const CMemoryProfile::Value* stored = profile.Find("Zentavo", key);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(LineValue(lines, key), stored->bInt ? std::to_string(stored->nValue) : stored->strValue);
+        order += std::string(key) + "=" + LineValue(lines, key) + "\n";
+    }
+    // Those eight lines, in that order, and nothing else.
+    EXPECT_EQ(lines, order);
+}
+
+TEST(PictureSettingsTest, ValuesInTheProfilesFormsWhateverTheLocale)
+{
+    FractalSettings settings;
+    settings.Type = 3;
+    settings.XPos = -0.75;
+    settings.YPos = 0.1234567;
+    settings.Size = 0.0015;
+    settings.Bound = 4.0;
+    settings.Constant = CComplex(0.3, -0.5);
+    settings.Function = "z = z * z * z + c";
+    settings.Color = 0x123456;
+    settings.Percentage = 150;
+    settings.SavingFolder = "/not/in/the/lines";
+    const std::string expected = "Type=3\nXPos=-0.750000\nYPos=0.123457\nSize=0.001500\nBound=4.000000\n"
+                                 "Constant=0.300000 -0.500000i\nFunction=z = z * z * z + c\nColor=1193046\n";
+    EXPECT_EQ(FormatPictureSettings(settings), expected);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    const std::string underComma = FormatPictureSettings(settings);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(underComma, expected);
+}

@@ -1,0 +1,275 @@
+// PNG images: the pixels of the bitmap the same picture gives, the text
+// chunks, and the file layer's whole-or-nothing rules, read back with
+// libpng's own reader.
+#include <png.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "picture/BitmapFile.h"
+#include "picture/PixelBufferSource.h"
+#include "picture/PngFile.h"
+#include "picture/SavePicture.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> Names(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A 7 x 5 "F" in red on blue with a green corner: no symmetry, so a flip,
+// a mirror or swapped channels all show; 7 pixels leave every bitmap row
+// padded at 24 bits.
+std::vector<uint32_t> Letter()
+{
+    constexpr int W = 7, H = 5;
+    std::vector<uint32_t> pixels(W * H, 0x0000FF);
+    for (int y = 0; y < H; ++y)
+        pixels[y * W + 1] = 0xFF0000;
+    for (int x = 1; x < 6; ++x)
+        pixels[0 * W + x] = 0xFF0000;
+    for (int x = 1; x < 4; ++x)
+        pixels[2 * W + x] = 0xFF0000;
+    pixels[(H - 1) * W + (W - 1)] = 0x00FF00;
+    pixels[3] = 0x123456;
+    return pixels;
+}
+
+struct Decoded {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first
+    std::vector<std::pair<std::string, std::string>> texts;
+    std::string error;
+};
+
+// Reads a PNG file with libpng's low-level reader, into 8-bit RGB.
+Decoded DecodePng(const std::string& path)
+{
+    Decoded result;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        result.error = "cannot open";
+        return result;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_byte> row;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        result.error = "not a PNG image libpng can read";
+        return result;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_read_update_info(png, info);
+    result.width = static_cast<int>(png_get_image_width(png, info));
+    result.height = static_cast<int>(png_get_image_height(png, info));
+    const int channels = png_get_channels(png, info);
+    row.resize(png_get_rowbytes(png, info));
+    for (int y = 0; y < result.height; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        for (int x = 0; x < result.width; ++x) {
+            const png_byte* p = &row[static_cast<std::size_t>(x * channels)];
+            result.pixels.push_back(channels >= 3 ? uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]
+                                                  : uint32_t{p[0]} * 0x010101u);
+        }
+    }
+    png_read_end(png, info);
+    png_textp texts = nullptr;
+    const int count = png_get_text(png, info, &texts, nullptr);
+    for (int i = 0; i < count; ++i)
+        result.texts.emplace_back(texts[i].key, std::string(texts[i].text, texts[i].text_length));
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return result;
+}
+
+// The pixels of a bitmap file at 24 or 32 bits, top row first.
+std::vector<uint32_t> BitmapPixels(const std::vector<uint8_t>& file)
+{
+    const auto le32 = [&file](std::size_t at) {
+        return uint32_t{file.at(at)} | uint32_t{file.at(at + 1)} << 8 | uint32_t{file.at(at + 2)} << 16 |
+               uint32_t{file.at(at + 3)} << 24;
+    };
+    const int width = static_cast<int>(le32(18));
+    const int height = static_cast<int>(le32(22));
+    const int bytesPerPixel = (file.at(28) | file.at(29) << 8) / 8;
+    const std::size_t rowBytes = ((static_cast<std::size_t>(width) * bytesPerPixel * 8 + 31) & ~std::size_t{31}) / 8;
+    const std::size_t offset = le32(10);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < height; ++y) {
+        const std::size_t row = offset + static_cast<std::size_t>(height - 1 - y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = row + static_cast<std::size_t>(x * bytesPerPixel);
+            pixels.push_back(uint32_t{file.at(at + 2)} << 16 | uint32_t{file.at(at + 1)} << 8 | file.at(at));
+        }
+    }
+    return pixels;
+}
+
+struct Reports {
+    std::vector<BitmapFailure> failures;
+    BitmapReport Sink()
+    {
+        return [this](const BitmapFailure& f) { failures.push_back(f); };
+    }
+};
+
+const std::vector<PngText> TEXTS = {{PNG_KEY_SOFTWARE, "Zentavo 9.9"},
+                                    {PNG_KEY_SETTINGS, "Type=1\nXPos=0.500000\n"}};
+
+} // namespace
+
+TEST(PngFileTest, HoldsTheBitmapsPixelsAtEitherDepth)
+{
+    CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::vector<uint32_t> letter = Letter();
+    for (int bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        CPixelBufferSource source(letter.data(), 7, 5, bits);
+        Reports reports;
+        ASSERT_TRUE(SaveBitmapFile(dir.File("letter.bmp"), source, reports.Sink()));
+        ASSERT_TRUE(SavePngFile(dir.File("letter.png"), source, TEXTS, reports.Sink()));
+        EXPECT_TRUE(reports.failures.empty());
+        const Decoded png = DecodePng(dir.File("letter.png"));
+        ASSERT_EQ(png.error, "");
+        EXPECT_EQ(png.width, 7);
+        EXPECT_EQ(png.height, 5);
+        EXPECT_EQ(png.pixels, BitmapPixels(ReadAll(dir.File("letter.bmp"))));
+        EXPECT_EQ(png.pixels, letter);
+    }
+}
+
+TEST(PngFileTest, StrideIsHonoured)
+{
+    CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    // Two pictures side by side in one buffer: only the left one is saved.
+    const std::vector<uint32_t> letter = Letter();
+    std::vector<uint32_t> wide(14 * 5, 0xABCDEF);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            wide[y * 14 + x] = letter[y * 7 + x];
+    CPixelBufferSource source(wide.data(), 7, 5, 32, 14);
+    ASSERT_TRUE(SavePngFile(dir.File("left.png"), source, {}, {}));
+    EXPECT_EQ(DecodePng(dir.File("left.png")).pixels, letter);
+}
+
+TEST(PngFileTest, CarriesItsTextChunks)
+{
+    CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::vector<uint32_t> letter = Letter();
+    CPixelBufferSource source(letter.data(), 7, 5, 24);
+    ASSERT_TRUE(SavePngFile(dir.File("texts.png"), source, TEXTS, {}));
+    const Decoded png = DecodePng(dir.File("texts.png"));
+    ASSERT_EQ(png.texts.size(), 2u);
+    EXPECT_EQ(png.texts[0], std::make_pair(std::string("Software"), std::string("Zentavo 9.9")));
+    EXPECT_EQ(png.texts[1], std::make_pair(std::string("Zentavo"), std::string("Type=1\nXPos=0.500000\n")));
+    // Plain tEXt, so that any tool shows them.
+    const std::vector<uint8_t> bytes = ReadAll(dir.File("texts.png"));
+    const std::string raw(bytes.begin(), bytes.end());
+    EXPECT_NE(raw.find(std::string("tEXtZentavo\0Type=1\nXPos=0.500000\n", 33)), std::string::npos);
+}
+
+TEST(PngFileTest, SoftwareTextNamesTheProgramAndItsVersion)
+{
+    const std::string software = SoftwareText();
+    EXPECT_EQ(software.rfind("Zentavo ", 0), 0u) << software;
+    EXPECT_GT(software.size(), std::string("Zentavo ").size());
+    const std::vector<PngText> texts = PictureTexts("Type=0\n");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].key, "Software");
+    EXPECT_EQ(texts[0].text, software);
+    EXPECT_EQ(texts[1].key, "Zentavo");
+    EXPECT_EQ(texts[1].text, "Type=0\n");
+}
+
+TEST(PngFileTest, APathThroughARegularFileFailsOnceAndLeavesNothing)
+{
+    CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    std::ofstream(dir.File("plain.txt")) << "not a folder";
+    const std::vector<uint32_t> letter = Letter();
+    CPixelBufferSource source(letter.data(), 7, 5, 24);
+    Reports reports;
+    EXPECT_FALSE(SavePngFile(dir.File("plain.txt/picture.png"), source, TEXTS, reports.Sink()));
+    ASSERT_EQ(reports.failures.size(), 1u);
+    EXPECT_EQ(reports.failures[0].step, STEP_CREATEFILE);
+    EXPECT_EQ(reports.failures[0].path, dir.File("plain.txt/picture.png"));
+    EXPECT_FALSE(reports.failures[0].reason.empty());
+    EXPECT_EQ(Names(dir.Path()), std::set<std::string>({"plain.txt"}));
+    EXPECT_EQ(ReadAll(dir.File("plain.txt")).size(), std::string("not a folder").size());
+}
+
+TEST(PngFileTest, APictureWithoutPixelsIsRefusedBeforeAnyFile)
+{
+    CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    for (const auto& [width, height] : {std::pair{0, 5}, std::pair{7, 0}}) {
+        CPixelBufferSource source(nullptr, width, height, 24);
+        Reports reports;
+        EXPECT_FALSE(SavePngFile(dir.File("empty.png"), source, {}, reports.Sink()));
+        ASSERT_EQ(reports.failures.size(), 1u);
+        EXPECT_EQ(reports.failures[0].step, STEP_ENCODEPNG);
+        EXPECT_TRUE(Names(dir.Path()).empty());
+    }
+}
+
+TEST(PngFileTest, AChosenNameReplacesAndAnAutomaticOneNeverDoes)
+{
+    CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    std::ofstream(dir.File("old.png")) << "old";
+    const std::vector<uint32_t> letter = Letter();
+    CPixelBufferSource source(letter.data(), 7, 5, 24);
+
+    SavePlan chosen = PlanChosenSave(dir.File("old.png"), PictureFormat::Png);
+    EXPECT_EQ(SavePicture(chosen, source, {}), dir.File("old.png"));
+    EXPECT_EQ(DecodePng(dir.File("old.png")).pixels, letter);
+
+    std::tm time{};
+    time.tm_year = 103;
+    time.tm_mon = 2;
+    time.tm_mday = 1;
+    time.tm_hour = 9;
+    time.tm_min = 5;
+    time.tm_sec = 7;
+    time.tm_wday = 6;
+    SavePlan first = PlanAutomaticSave(dir.Path(), 0, CComplex(0.0, 0.0), "", time, PictureFormat::Png);
+    ASSERT_TRUE(first.ok);
+    EXPECT_EQ(first.path, dir.File("mandelbrot_Sat_Mar_01_09.05.07_2003.png"));
+    first.texts = TEXTS;
+    EXPECT_EQ(SavePicture(first, source, {}), first.path);
+    // The same name again: the second picture goes under the next one.
+    EXPECT_EQ(SavePicture(first, source, {}), dir.File("mandelbrot_Sat_Mar_01_09.05.07_2003_2.png"));
+    EXPECT_EQ(DecodePng(first.path).texts.size(), 2u);
+    EXPECT_EQ(Names(dir.Path()), std::set<std::string>({"old.png", "mandelbrot_Sat_Mar_01_09.05.07_2003.png",
+                                                        "mandelbrot_Sat_Mar_01_09.05.07_2003_2.png"}));
+}
