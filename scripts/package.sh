@@ -28,6 +28,13 @@ elif [ $build_first -eq 1 ]; then
   cmake --build "$build" -j "$jobs"
 fi
 
+for tool in dpkg-deb dpkg-shlibdeps strip; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$tool is missing: bash scripts/setup.sh installs it." >&2
+    exit 1
+  fi
+done
+
 control_in="$build/package/control"
 if [ ! -f "$control_in" ]; then
   echo "$control_in is missing: the tree was configured without the desktop program." >&2
@@ -47,7 +54,10 @@ strip --remove-section=.comment --remove-section=.note "$root/usr/bin/zentavo" "
 # dpkg-shlibdeps reads debian/control of the folder it runs in.
 mkdir -p "$work/debian"
 printf 'Source: zentavo\n\nPackage: zentavo\nArchitecture: any\n' >"$work/debian/control"
-shlibs=$(cd "$work" && dpkg-shlibdeps -O -e"root/usr/bin/zentavo" -e"root/usr/bin/zentavo-render" 2>/dev/null)
+if ! shlibs=$(cd "$work" && dpkg-shlibdeps -O -e"root/usr/bin/zentavo" -e"root/usr/bin/zentavo-render" 2>"$work/shlibdeps.log"); then
+  cat "$work/shlibdeps.log" >&2
+  exit 1
+fi
 depends=${shlibs#shlibs:Depends=}
 if [ -z "$depends" ] || [ "$depends" = "$shlibs" ]; then
   echo "dpkg-shlibdeps found no libraries for the programs." >&2
