@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QWindow>
 
@@ -87,6 +88,9 @@ bool CMainFrame::OnCreate()
         // Hidden or not, the pane keeps the text. A long command (saving)
         // holds the event loop, so the text is painted at once; inside the
         // view's own paint, the window's next flush shows it.
+        m_strMessage = text;
+        if (m_bPrompting)
+            return;
         m_pMessagePane->setText(text);
         if (m_pMessagePane->isVisible() && !m_pView->testAttribute(Qt::WA_WState_InPaintEvent))
             m_pMessagePane->repaint();
@@ -163,7 +167,8 @@ bool CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("AFX_IDW_STATUS_BAR"));
-    m_pMessagePane = new QLabel(QString::fromLatin1(IDS_IDLEMESSAGE), bar);
+    m_strMessage = QString::fromLatin1(IDS_IDLEMESSAGE);
+    m_pMessagePane = new QLabel(m_strMessage, bar);
     m_pMessagePane->setObjectName(QStringLiteral("ID_SEPARATOR"));
     bar->addWidget(m_pMessagePane, 1);
 
@@ -253,6 +258,20 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // A menu item's prompt goes to the message pane itself, so that it
+    // starts where "Ready" does; the status bar's own message is drawn
+    // further in and hides the pane. The pane's text comes back after.
+    if (event->type() == QEvent::StatusTip && m_pMessagePane != nullptr) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        m_bPrompting = !tip.isEmpty();
+        m_pMessagePane->setText(m_bPrompting ? tip : m_strMessage);
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::SetDocumentTitle(const QString& title)

@@ -51,6 +51,7 @@ signals:
     void FileDropped(const QString& path);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -74,6 +75,8 @@ private:
     CZentavoView* m_pView = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pMessagePane = nullptr;
+    QString m_strMessage;        // the pane's own text, behind a prompt
+    bool m_bPrompting = false;   // a menu item's prompt is shown
     QLabel* m_pCapsIndicator = nullptr;
     QLabel* m_pNumIndicator = nullptr;
     QLabel* m_pScrollIndicator = nullptr;
