@@ -322,9 +322,18 @@ bool CZentavoView::IsOnPicture(int x, int y, const ViewGrid& grid) const
     return x >= 0 && y >= 0 && x <= 2 * grid.halfW && y <= 2 * grid.halfH;
 }
 
-QPoint CZentavoView::DevicePixel(const QPointF& logical) const
+QPoint CZentavoView::DevicePixel(const QSinglePointEvent& event) const
 {
-    // The grid counts device pixels; so does the pointer.
+    // The grid counts device pixels; so does the pointer. Qt hands a widget
+    // its position rounded to whole logical pixels, which on a scaled screen
+    // can be the next device pixel; the position in the window is exact,
+    // and the view lies whole logical pixels into its window. An event made
+    // for the view alone carries no window position of its own (it repeats
+    // the view's), and then the view's position is all there is.
+    const QPointF given = event.position();
+    const QPointF exact = event.scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
+    const bool bExact = std::abs(exact.x() - given.x()) <= 0.5 && std::abs(exact.y() - given.y()) <= 0.5;
+    const QPointF logical = bExact ? exact : given;
     const double scale = DeviceScale();
     return QPoint(static_cast<int>(std::floor(logical.x() * scale)), static_cast<int>(std::floor(logical.y() * scale)));
 }
@@ -421,7 +430,7 @@ void CZentavoView::mousePressEvent(QMouseEvent* event)
 {
     switch (event->button()) {
     case Qt::LeftButton: {
-        const QPoint at = DevicePixel(event->position());
+        const QPoint at = DevicePixel(*event);
         // An armed mode takes the press as its click; with nothing armed
         // the click does nothing, and moving on from it pans.
         const bool bArmed = m_bAcquirePoint || m_nZoomMode != 0;
@@ -449,7 +458,7 @@ void CZentavoView::mousePressEvent(QMouseEvent* event)
 
 void CZentavoView::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint at = DevicePixel(event->position());
+    const QPoint at = DevicePixel(*event);
     if (m_bPressed) {
         if (!(event->buttons() & Qt::LeftButton)) {
             // The release went elsewhere (a window took the pointer).
@@ -473,7 +482,7 @@ void CZentavoView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && m_bPressed) {
         const bool bPanned = m_bPanning;
-        const QPoint shift = DevicePixel(event->position()) - m_PressAt;
+        const QPoint shift = DevicePixel(*event) - m_PressAt;
         m_bPressed = false;
         m_bPanning = false;
         if (bPanned) {
@@ -490,7 +499,7 @@ void CZentavoView::mouseReleaseEvent(QMouseEvent* event)
 
 void CZentavoView::wheelEvent(QWheelEvent* event)
 {
-    const QPoint at = DevicePixel(event->position());
+    const QPoint at = DevicePixel(*event);
     if (m_bPanning || !IsOnPicture(at.x(), at.y(), ComputeGrid(m_Size, GetScreenMetrics()))) {
         event->ignore();
         return;

@@ -26,6 +26,7 @@
 class IProfile;
 class QMouseEvent;
 class QPaintEvent;
+class QSinglePointEvent;
 class QWheelEvent;
 
 inline constexpr const char* STATUS_SAVING = "Please wait while saving the fractal";
@@ -136,7 +137,7 @@ private:
     bool PanBy(QPoint shift);
     void EndDrag();
     bool IsOnPicture(int x, int y, const ViewGrid& grid) const;
-    QPoint DevicePixel(const QPointF& logical) const;
+    QPoint DevicePixel(const QSinglePointEvent& event) const;
     void UpdatePointerText();
     // The repaint request of Draw, Redraw and a zoom click.
     void RequestRepaint();

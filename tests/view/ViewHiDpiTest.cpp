@@ -89,3 +89,34 @@ TEST_F(ViewHiDpiTest, PrimaryScreenIsMeasuredInDevicePixels)
 }
 
 }  // namespace
+
+// How the platform hands over a press and a release at a window position
+// in logical pixels that need not be whole (QTest's own entry point).
+void PlatformClick(QWindow* window, QPointF at)
+{
+    const QPointF global = window->mapToGlobal(at.toPoint()) + (at - at.toPoint());
+    qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+        Qt::NoModifier, 0);
+    qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+        Qt::NoModifier, 0);
+}
+
+TEST_F(ViewHiDpiTest, ClickOnAnOddDevicePixelMapsToThatPixel)
+{
+    // 1024 x 740 device pixels, centre 0 + 0i, size 2: device pixel
+    // (768, 185) is the point 1 - 1i. Its row is half a logical pixel.
+    ShowView(ScreenMetrics{1024, 740}, QSize(513, 371));
+    m_pView->OnFractalDraw();
+    Settle();
+    ASSERT_EQ(m_pView->m_Size, 2.0);
+    ASSERT_EQ(m_pView->m_XPos, 0.0);
+    ASSERT_EQ(m_pView->m_YPos, 0.0);
+    m_pView->OnFractalZoomin();
+    QWindow* window = m_pView->window()->windowHandle();
+    const QPointF at = QPointF(m_pView->mapTo(m_pView->window(), QPoint(0, 0))) + QPointF(768, 185) / 2.0;
+    PlatformClick(window, at);
+    Settle();
+    EXPECT_EQ(m_pView->m_XPos, 1.0);
+    EXPECT_EQ(m_pView->m_YPos, -1.0);
+    EXPECT_EQ(m_pView->m_Size, 1.0);
+}
