@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -131,6 +132,8 @@ CZentavoView::CZentavoView(IProfile& profile, QWidget* parent)
       m_nZoomMode(0),
       m_Profile(profile)
 {
+    // A click on the picture gives the view the keyboard (Escape disarms).
+    setFocusPolicy(Qt::ClickFocus);
     m_Fractal.SetType(g_Settings.Type);
     m_Fractal.SetBound(g_Settings.Bound);
     // Iterate relies on z being variable 0 and c variable 1.
@@ -260,11 +263,41 @@ void CZentavoView::OnFractalRedraw()
 void CZentavoView::OnFractalZoomin()
 {
     m_nZoomMode = 1;
+    ShowArmedCursor();
 }
 
 void CZentavoView::OnFractalZoomout()
 {
     m_nZoomMode = 2;
+    ShowArmedCursor();
+}
+
+void CZentavoView::ShowArmedCursor()
+{
+    // A cross-hair while a click is awaited, so the user sees that the
+    // next click on the picture picks a point.
+    if (m_bAcquirePoint || m_nZoomMode != 0)
+        setCursor(Qt::CrossCursor);
+    else
+        unsetCursor();
+}
+
+void CZentavoView::OnCancelMode()
+{
+    m_bAcquirePoint = 0;
+    m_nZoomMode = 0;
+    ShowArmedCursor();
+}
+
+void CZentavoView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+        && (m_bAcquirePoint || m_nZoomMode != 0)) {
+        OnCancelMode();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CZentavoView::OnFractalResetzoom()
@@ -302,6 +335,7 @@ void CZentavoView::OnFractalAcquirepoint()
 {
     if (AcquirePointArms(m_Fractal.GetType()))
         m_bAcquirePoint = 1;
+    ShowArmedCursor();
 }
 
 void CZentavoView::OnFractalSettings()
@@ -340,6 +374,11 @@ QPoint CZentavoView::DevicePixel(const QSinglePointEvent& event) const
 
 void CZentavoView::OnLButtonDown(int x, int y)
 {
+    // Whichever way the click goes, the cursor then tells what is armed.
+    const struct CArmedCursor {
+        CZentavoView* view;
+        ~CArmedCursor() { view->ShowArmedCursor(); }
+    } cursor{this};
     const ScreenMetrics metrics = GetScreenMetrics();
     const ViewGrid grid = ComputeGrid(m_Size, metrics);
     const bool onPicture = IsOnPicture(x, y, grid);

@@ -25,6 +25,7 @@
 
 class IProfile;
 class QMouseEvent;
+class QKeyEvent;
 class QPaintEvent;
 class QSinglePointEvent;
 class QWheelEvent;
@@ -93,6 +94,8 @@ public:
     // viewport it goes to and changes nothing else.
     void OnFractalBack();          // Alt+Left, the mouse's back button
     void OnFractalForward();       // Alt+Right, the mouse's forward button
+    // Escape over the view: disarms Zoom In, Zoom Out and Acquire Point.
+    void OnCancelMode();
 
     // The paint handler: draws the picture into the backing image when a
     // request is pending, then clears both requests.
@@ -125,9 +128,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void TakeOverSettings();
+    // The cross-hair over the picture while a mode waits for its click.
+    void ShowArmedCursor();
     Viewport CurrentViewport() const;
     void SetViewport(const Viewport& viewport);
     // After a move from `before`: the history and the pointer's pane.
