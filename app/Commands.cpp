@@ -25,6 +25,8 @@ constexpr int SHIFT_DELETE = Keys(Qt::SHIFT | Qt::Key_Delete);
 constexpr int ALT_BACKSPACE = Keys(Qt::ALT | Qt::Key_Backspace);
 constexpr int F6 = Keys(QKeyCombination(Qt::Key_F6));
 constexpr int SHIFT_F6 = Keys(Qt::SHIFT | Qt::Key_F6);
+constexpr int ALT_LEFT = Keys(Qt::ALT | Qt::Key_Left);
+constexpr int ALT_RIGHT = Keys(Qt::ALT | Qt::Key_Right);
 
 // The name is the identifier's own spelling.
 #define COMMAND(id) id, #id
@@ -67,6 +69,12 @@ const CommandInfo COMMANDS[] = {
         nullptr, nullptr, &V::OnFractalResetzoom},
     {COMMAND(ID_FRACTAL_ACQUIREPOINT), M::Fractal, true, "&Acquire Point\tCtrl+A", {CTRL_A, 0}, 0,
         nullptr, nullptr, &V::OnFractalAcquirepoint},
+    // Added after the first commands, with prompts of their own; Qt shows
+    // their keys beside the texts.
+    {COMMAND(ID_FRACTAL_BACK), M::Fractal, true, "&Back", {ALT_LEFT, 0}, 0,
+        "Go back to the centre and size shown before the last move", "Back", &V::OnFractalBack},
+    {COMMAND(ID_FRACTAL_FORWARD), M::Fractal, false, "&Forward", {ALT_RIGHT, 0}, 0,
+        "Go forward again to the centre and size left by Back", "Forward", &V::OnFractalForward},
     {COMMAND(ID_SETTINGS_SAVINGMODE), M::Settings, false, "Saving &Mode", {0, 0}, 0,
         nullptr, nullptr, &V::OnSettingsSavingmode},
     {COMMAND(ID_HELP_USERMANUAL), M::Help, false, "&User Manual", {0, 0}, 0,

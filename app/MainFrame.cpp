@@ -96,6 +96,15 @@ bool CMainFrame::OnCreate()
             m_pMessagePane->repaint();
     });
 
+    m_pView->SetPointerTextHandler([this](const QString& text) { m_pPointerPane->setText(text); });
+    // Back and Forward are there only where there is somewhere to go.
+    const auto history = [this] {
+        GetAction(ID_FRACTAL_BACK)->setEnabled(m_pView->CanGoBack());
+        GetAction(ID_FRACTAL_FORWARD)->setEnabled(m_pView->CanGoForward());
+    };
+    connect(m_pView, &CZentavoView::HistoryChanged, this, history);
+    history();
+
     LoadSettings(g_Settings, m_Profile);
     // A generic kind taken over from the profile draws its formula at once;
     // a formula that does not compile stays silent here, as the engine then
@@ -171,6 +180,14 @@ bool CMainFrame::CreateStatusBar()
     m_pMessagePane = new QLabel(m_strMessage, bar);
     m_pMessagePane->setObjectName(QStringLiteral("ID_SEPARATOR"));
     bar->addWidget(m_pMessagePane, 1);
+
+    // Room for a usual text; a longer one takes it from the message pane.
+    m_pPointerPane = new QLabel(bar);
+    m_pPointerPane->setObjectName(QStringLiteral("ID_INDICATOR_POINTER"));
+    m_pPointerPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_pPointerPane->setMinimumWidth(
+        m_pPointerPane->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000000 + 0.0000000i  size 0.000000")) + 12);
+    bar->addPermanentWidget(m_pPointerPane);
 
     auto indicator = [bar](const char* text, const char* name) {
         auto* label = new QLabel(QString::fromLatin1(text), bar);

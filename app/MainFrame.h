@@ -36,6 +36,8 @@ public:
     CZentavoView* GetView() const { return m_pView; }
     QToolBar* GetToolBar() const { return m_pToolBar; }
     QLabel* GetMessagePane() const { return m_pMessagePane; }
+    // The pane left of CAP with the point under the pointer.
+    QLabel* GetPointerPane() const { return m_pPointerPane; }
     // The action that carries a command's menu item, keys and toolbar
     // button; null for an unknown id.
     QAction* GetAction(int id) const;
@@ -77,6 +79,7 @@ private:
     QLabel* m_pMessagePane = nullptr;
     QString m_strMessage;        // the pane's own text, behind a prompt
     bool m_bPrompting = false;   // a menu item's prompt is shown
+    QLabel* m_pPointerPane = nullptr;
     QLabel* m_pCapsIndicator = nullptr;
     QLabel* m_pNumIndicator = nullptr;
     QLabel* m_pScrollIndicator = nullptr;

@@ -17,6 +17,10 @@ enum : int {
     ID_FRACTAL_ACQUIREPOINT = 32778,
     ID_HELP_USERMANUAL = 32779,
     ID_SETTINGS_SAVINGMODE = 32781,
+    // Beyond the first commands' range: moving back and forth through the
+    // views.
+    ID_FRACTAL_BACK = 32782,
+    ID_FRACTAL_FORWARD = 32783,
 
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,

@@ -1,6 +1,7 @@
 #include "view/ViewportHistory.h"
 
 #include <chrono>
+#include <cmath>
 
 bool SameViewport(const Viewport& a, const Viewport& b)
 {
@@ -38,7 +39,9 @@ void CViewportHistory::Record(const Viewport& before, const Viewport& after, Vie
     } else {
         m_bInWheelRun = false;
     }
-    if (SameViewport(before, after))
+    // An empty viewport (the zero one a view starts with before its first
+    // Draw) shows nothing: no step leads back to it.
+    if (SameViewport(before, after) || !(before.size > 0.0) || !std::isfinite(before.size))
         return;
     if (m_Back.size() == static_cast<std::size_t>(VIEWPORT_HISTORY_STEPS))
         m_Back.erase(m_Back.begin());

@@ -3,7 +3,9 @@
 // the kind, bound, constant, formula or colour.
 //
 // Every move that changes the viewport records the one before it; a move
-// that leaves it as it was records nothing. The notches of one wheel run
+// that leaves it as it was records nothing, and neither does a move away
+// from a viewport without a picture (a size that is not positive and
+// finite, such as the zero viewport before the first Draw). The notches of one wheel run
 // (each less than VIEWPORT_WHEEL_RUN_SECONDS after the one before) make
 // one step. At most VIEWPORT_HISTORY_STEPS steps are kept behind the
 // current viewport; the oldest goes first. A new move after Back drops the

@@ -123,7 +123,8 @@ TEST_F(AppTest, MenusHoldTheirItemsInOrder)
         {QStringLiteral("Settin&gs\tCtrl+G"), QStringLiteral("-"), QStringLiteral("&Draw\tCtrl+F1"),
             QStringLiteral("&Redraw\tCtrl+F2"), QStringLiteral("-"), QStringLiteral("Zoom &In\tCtrl +"),
             QStringLiteral("Zoom &Out\tCtrl -"), QStringLiteral("Reset &Zoom\tCtrl+Z"), QStringLiteral("-"),
-            QStringLiteral("&Acquire Point\tCtrl+A")},
+            QStringLiteral("&Acquire Point\tCtrl+A"), QStringLiteral("-"), QStringLiteral("&Back"),
+            QStringLiteral("&Forward")},
         {QStringLiteral("Saving &Mode")},
         {QStringLiteral("&User Manual"), QStringLiteral("&About Zentavo...")},
     };

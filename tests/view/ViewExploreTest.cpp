@@ -378,6 +378,20 @@ TEST_F(ViewExploreTest, DrawAndResetZoomRecordOnlyWhenTheViewportChanges)
     ExpectViewport(Viewport{0.5, -0.5, 1.0});
 }
 
+TEST_F(ViewTest, NoStepLeadsBackToTheEmptyViewportBeforeTheFirstDraw)
+{
+    // Built before the settings are loaded, the view holds size 0.
+    MakeView(true);
+    ShowView(SCREEN, VIEW_SIZE);
+    m_pView->OnFractalDraw();
+    Settle();
+    EXPECT_EQ(m_pView->m_Size, 2.0);
+    EXPECT_FALSE(m_pView->CanGoBack());
+    m_pView->OnFractalBack();
+    Settle();
+    EXPECT_EQ(m_pView->m_Size, 2.0);
+}
+
 TEST_F(ViewExploreTest, PointerPaneNamesThePointUnderThePointer)
 {
     QStringList texts;
