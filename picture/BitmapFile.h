@@ -1,13 +1,11 @@
-// Writing a bitmap file whole or not at all: into a temporary file in the
-// target folder, renamed into place only after every write succeeded. On a
-// failure nothing more is tried, the temporary file is removed and a file
-// that was at the path stays as it was.
+// Writing a bitmap file whole or not at all (WholeFile.h): on a failure
+// nothing more is tried, nothing of the new file stays and a file that was
+// at the path stays as it was.
 #pragma once
-
-#include <string>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "picture/BitmapFormat.h"
 #include "picture/WholeFile.h"
@@ -24,6 +22,12 @@ bool ExtractBitmapRows(const std::string& path, BitmapInfoBlock& info, IBitmapSo
 // file that was at `path` is as it was.
 bool WriteBitmapFile(const std::string& path, BitmapInfoBlock& info, IBitmapSource& source,
                      const BitmapReport& report, ExistingFile existing = ExistingFile::Replace);
+
+// The same into a file already begun, left for the caller to commit: an
+// automatic save tries one name after the other without writing again.
+// `path` names the file in a report of the source's failure.
+bool WriteBitmapInto(CWholeFile& file, const std::string& path, BitmapInfoBlock& info, IBitmapSource& source,
+                     const BitmapReport& report);
 
 // BuildBitmapInfo, then WriteBitmapFile: the whole save of one picture.
 bool SaveBitmapFile(const std::string& path, IBitmapSource& source, const BitmapReport& report,

@@ -103,6 +103,23 @@ public:
     // bytes; fills info.colorTable for the depths that have one.
     virtual bool ExtractRows(BitmapInfoBlock& info, uint8_t* pixels, std::size_t size,
                              std::string* reason) = 0;
+
+    // A source that can hand its rows out a few at a time says so: the
+    // writer then never holds a second copy of the whole picture.
+    virtual bool HasBands() const { return false; }
+    // Rows firstRow to firstRow + count - 1 in file order (bottom row
+    // first), as ExtractRows would give them, into `pixels` of
+    // count * info.RowBytes() bytes. Depths with a colour table have no bands.
+    virtual bool ExtractBand(const BitmapInfoBlock& info, int firstRow, int count, uint8_t* pixels,
+                             std::string* reason)
+    {
+        (void)info;
+        (void)firstRow;
+        (void)count;
+        (void)pixels;
+        *reason = "the bitmap has no bands";
+        return false;
+    }
 };
 
 // The header block for the source's bitmap. On a failed property read it

@@ -2,20 +2,33 @@
 
 #include <cstring>
 
+namespace {
+
+bool WritableDepth(int bitsPerPixel)
+{
+    return bitsPerPixel == 24 || bitsPerPixel == 32;
+}
+
+constexpr const char* DEPTH_REFUSED = "only 24 and 32 bits per pixel can be written";
+
+}  // namespace
+
 CPixelBufferSource::CPixelBufferSource(const uint32_t* pixels, int width, int height,
                                        int bitsPerPixel, std::size_t strideWords)
     : m_pPixels(pixels),
       m_nWidth(width),
       m_nHeight(height),
-      m_nBitsPerPixel(bitsPerPixel),
+      // The rows are written 3 or 4 bytes a pixel: a smaller depth would
+      // size them too short for that.
+      m_nBitsPerPixel(WritableDepth(bitsPerPixel) ? bitsPerPixel : 0),
       m_nStride(strideWords != 0 ? strideWords : static_cast<std::size_t>(width > 0 ? width : 0))
 {
 }
 
 bool CPixelBufferSource::GetProperties(BitmapProperties* out, std::string* reason)
 {
-    if (m_nBitsPerPixel != 24 && m_nBitsPerPixel != 32) {
-        *reason = "only 24 and 32 bits per pixel can be written";
+    if (!WritableDepth(m_nBitsPerPixel)) {
+        *reason = DEPTH_REFUSED;
         return false;
     }
     if (m_nWidth < 0 || m_nHeight < 0 || (m_pPixels == nullptr && m_nWidth > 0 && m_nHeight > 0)) {
@@ -29,24 +42,49 @@ bool CPixelBufferSource::GetProperties(BitmapProperties* out, std::string* reaso
     return true;
 }
 
-bool CPixelBufferSource::ExtractRows(BitmapInfoBlock& info, uint8_t* pixels, std::size_t size,
-                                     std::string* reason)
+bool CPixelBufferSource::Describes(const BitmapInfoBlock& info, std::string* reason) const
 {
+    if (!WritableDepth(m_nBitsPerPixel)) {
+        *reason = DEPTH_REFUSED;
+        return false;
+    }
     const BitmapInfoHeader& h = info.header;
     if (h.width != m_nWidth || h.height != m_nHeight || h.planes != 1 ||
-        h.bitCount != m_nBitsPerPixel || h.compression != 0) {
+        h.bitCount != m_nBitsPerPixel || h.compression != 0 || m_nWidth < 0 || m_nHeight < 0) {
         *reason = "the header does not describe this picture";
         return false;
     }
-    const std::size_t bytesPerPixel = static_cast<std::size_t>(m_nBitsPerPixel / 8);
+    return true;
+}
+
+bool CPixelBufferSource::ExtractRows(BitmapInfoBlock& info, uint8_t* pixels, std::size_t size,
+                                     std::string* reason)
+{
+    if (!Describes(info, reason))
+        return false;
     const std::size_t rowBytes = static_cast<std::size_t>(BitmapRowBytes(m_nWidth, m_nBitsPerPixel));
     if (size < rowBytes * static_cast<std::size_t>(m_nHeight)) {
         *reason = "the pixel buffer is too small";
         return false;
     }
-    for (int fileRow = 0; fileRow < m_nHeight; ++fileRow) {
+    return ExtractBand(info, 0, m_nHeight, pixels, reason);
+}
+
+bool CPixelBufferSource::ExtractBand(const BitmapInfoBlock& info, int firstRow, int count, uint8_t* pixels,
+                                     std::string* reason)
+{
+    if (!Describes(info, reason))
+        return false;
+    if (firstRow < 0 || count < 0 || firstRow > m_nHeight - count) {
+        *reason = "the rows are not in the picture";
+        return false;
+    }
+    const std::size_t bytesPerPixel = static_cast<std::size_t>(m_nBitsPerPixel / 8);
+    const std::size_t rowBytes = static_cast<std::size_t>(BitmapRowBytes(m_nWidth, m_nBitsPerPixel));
+    for (int k = 0; k < count; ++k) {
+        const int fileRow = firstRow + k;
         const uint32_t* src = m_pPixels + static_cast<std::size_t>(m_nHeight - 1 - fileRow) * m_nStride;
-        uint8_t* dst = pixels + static_cast<std::size_t>(fileRow) * rowBytes;
+        uint8_t* dst = pixels + static_cast<std::size_t>(k) * rowBytes;
         std::memset(dst, 0, rowBytes);
         for (int x = 0; x < m_nWidth; ++x) {
             const uint32_t rgb = src[x];

@@ -10,18 +10,26 @@
 
 // A picture held as top-down words 0x00RRGGBB (the top byte is ignored, so
 // a QImage of Format_RGB32 can be handed over as it is), written at 24 or 32
-// bits per pixel. The pixels are not copied: they must outlive the source.
+// bits per pixel. The pixels are not copied: they must outlive the source,
+// and the writer takes them a band at a time, so that the picture is never
+// held twice.
 class CPixelBufferSource : public IBitmapSource {
 public:
-    // strideWords: words from one row to the next; 0 means width.
+    // strideWords: words from one row to the next; 0 means width. Any other
+    // depth than 24 or 32 gives a source that refuses every call.
     CPixelBufferSource(const uint32_t* pixels, int width, int height, int bitsPerPixel,
                        std::size_t strideWords = 0);
 
     bool GetProperties(BitmapProperties* out, std::string* reason) override;
     bool ExtractRows(BitmapInfoBlock& info, uint8_t* pixels, std::size_t size,
                      std::string* reason) override;
+    bool HasBands() const override { return true; }
+    bool ExtractBand(const BitmapInfoBlock& info, int firstRow, int count, uint8_t* pixels,
+                     std::string* reason) override;
 
 private:
+    bool Describes(const BitmapInfoBlock& info, std::string* reason) const;
+
     const uint32_t* m_pPixels;
     int m_nWidth;
     int m_nHeight;

@@ -2,8 +2,25 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <utility>
 
 namespace safefile {
+
+namespace {
+
+constexpr const char* TEMPORARY_PREFIX = ".zentavo-";
+constexpr const char* TEMPORARY_SUFFIX = ".tmp";
+
+// Saves from two threads at once must not draw the same number.
+std::atomic<unsigned> s_nSerial{0};
+
+std::atomic<bool> s_bUnnamed{true};
+
+std::mutex s_HookMutex;
+PlaceHook s_Hook;
+
+}  // namespace
 
 bool WriteAll(int fd, const uint8_t* data, std::size_t size)
 {
@@ -24,16 +41,42 @@ bool WriteAll(int fd, const uint8_t* data, std::size_t size)
     return true;
 }
 
-// A new, empty file beside the target, under a name no one else uses: the
-// target's own name plus a suffix could pass the name length limit, so the
-// temporary name is short and fixed in form.
+std::string TemporaryName(int pid, unsigned serial)
+{
+    return TEMPORARY_PREFIX + std::to_string(pid) + "-" + std::to_string(serial) + TEMPORARY_SUFFIX;
+}
+
+bool ParseTemporaryName(const std::string& name, int* pid)
+{
+    const std::string prefix = TEMPORARY_PREFIX;
+    const std::string suffix = TEMPORARY_SUFFIX;
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() || dash > 9)
+        return false;
+    long value = 0;
+    for (std::size_t k = 0; k < middle.size(); ++k) {
+        const char c = middle[k];
+        if (k == dash)
+            continue;
+        if (c < '0' || c > '9')
+            return false;
+        if (k < dash)
+            value = value * 10 + (c - '0');
+    }
+    if (value <= 0)
+        return false;
+    *pid = static_cast<int>(value);
+    return true;
+}
+
 int CreateTemporary(const std::string& folder, std::string* tempPath)
 {
-    // Saves from two threads at once must not draw the same number.
-    static std::atomic<unsigned> s_nSerial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = folder + "/.zentavo-" + std::to_string(ProcessId()) + "-" +
-                                      std::to_string(++s_nSerial) + ".tmp";
+        const std::string candidate = folder + "/" + TemporaryName(ProcessId(), ++s_nSerial);
         const int fd = OpenExclusive(candidate);
         if (fd >= 0) {
             *tempPath = candidate;
@@ -44,6 +87,41 @@ int CreateTemporary(const std::string& folder, std::string* tempPath)
     }
     errno = EEXIST;
     return -1;
+}
+
+bool LinkTemporary(int fd, const std::string& folder, std::string* tempPath)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = folder + "/" + TemporaryName(ProcessId(), ++s_nSerial);
+        if (LinkUnnamed(fd, candidate)) {
+            *tempPath = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+void SetUnnamedTemporaries(bool allowed) { s_bUnnamed = allowed; }
+bool UnnamedTemporaries() { return s_bUnnamed; }
+
+void SetPlaceHook(PlaceHook hook)
+{
+    std::lock_guard<std::mutex> lock(s_HookMutex);
+    s_Hook = std::move(hook);
+}
+
+void RunPlaceHook(const std::string& target)
+{
+    PlaceHook hook;
+    {
+        std::lock_guard<std::mutex> lock(s_HookMutex);
+        hook = s_Hook;
+    }
+    if (hook)
+        hook(target);
 }
 
 }  // namespace safefile

@@ -1,10 +1,12 @@
 // The few file operations the whole-or-nothing writer needs, each on the
 // platform's own calls: SafeFilePosix.cpp or SafeFileWindows.cpp, chosen by
-// the build. Paths are UTF-8; every failure leaves errno set.
+// the build. Paths are the system's bytes (UTF-8 on Windows); every failure
+// leaves errno set. WholeFile.h builds the writer itself on these.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace safefile {
@@ -16,6 +18,13 @@ int OpenExclusive(const std::string& path);
 long WriteSome(int fd, const uint8_t* data, std::size_t size);
 // write() until every byte is out; false with errno set otherwise.
 bool WriteAll(int fd, const uint8_t* data, std::size_t size);
+// The same at a position of the file, which the descriptor's own position
+// does not follow.
+bool WriteAllAt(int fd, uint64_t offset, const uint8_t* data, std::size_t size);
+// Starts putting bytes already written on the disk, without waiting, so
+// that SyncFile has little left at the end; nothing where the platform has
+// no such call.
+void StartWriteback(int fd, uint64_t offset, uint64_t size);
 // The file's bytes on disk.
 bool SyncFile(int fd);
 bool CloseFile(int fd);
@@ -35,10 +44,51 @@ bool ReplaceInto(const std::string& from, const std::string& to);
 // Moves `from` to `to` and never replaces a file there (EEXIST).
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
-int ProcessId();
+// A file without a name in `folder`, which a killed process cannot leave
+// behind; -1 where the platform or the file system has none, or where it
+// could not be given a name later.
+int OpenUnnamed(const std::string& folder);
+// Gives the unnamed file behind fd the name `to`, never replacing a file
+// there (EEXIST).
+bool LinkUnnamed(int fd, const std::string& to);
 
-// A new, empty file in `folder` under a short name no one else uses; its
-// path goes to *tempPath. -1 with errno set when none can be made.
+int ProcessId();
+// True only when no process `pid` runs on this machine any more.
+bool ProcessGone(int pid);
+
+// The temporary names: ".zentavo-<pid>-<serial>.tmp", short and fixed in
+// form, because the target's own name plus a suffix could pass the name
+// length limit. The process id lets a later save tell a file left by a
+// process that is gone.
+std::string TemporaryName(int pid, unsigned serial);
+// The process id in such a name; false for any other name.
+bool ParseTemporaryName(const std::string& name, int* pid);
+
+// A new, empty file in `folder` under a temporary name no one else uses;
+// its path goes to *tempPath. -1 with errno set when none can be made.
 int CreateTemporary(const std::string& folder, std::string* tempPath);
+// Gives the unnamed file behind fd a temporary name of its own in
+// `folder`, which goes to *tempPath.
+bool LinkTemporary(int fd, const std::string& folder, std::string* tempPath);
+
+// A named temporary file is removed should the process be ended by an
+// interrupt, a termination or a hang-up before it is put in place.
+// Forget takes it off that list again. Both are safe from any thread.
+void RemoveOnSignal(const std::string& path);
+void ForgetOnSignal(const std::string& path);
+
+// Removes from `folder` the temporary files of processes that are gone.
+void RemoveStaleTemporaries(const std::string& folder);
+
+// Whether files without a name are used where the system has them (the
+// default); a test turns them off to exercise the named temporary files.
+void SetUnnamedTemporaries(bool allowed);
+bool UnnamedTemporaries();
+
+// Called with the target just before the finished file takes its name:
+// lets a test make a file appear at that moment. Empty by default.
+using PlaceHook = std::function<void(const std::string& target)>;
+void SetPlaceHook(PlaceHook hook);
+void RunPlaceHook(const std::string& target);
 
 }  // namespace safefile

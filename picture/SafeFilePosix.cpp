@@ -1,9 +1,14 @@
 #include "picture/SafeFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +23,37 @@ int OpenExclusive(const std::string& path)
 long WriteSome(int fd, const uint8_t* data, std::size_t size)
 {
     return static_cast<long>(::write(fd, data, size));
+}
+
+bool WriteAllAt(int fd, uint64_t offset, const uint8_t* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+void StartWriteback(int fd, uint64_t offset, uint64_t size)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    (void)::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    (void)offset;
+    (void)size;
+#endif
 }
 
 bool SyncFile(int fd) { return ::fsync(fd) == 0; }
@@ -82,6 +118,156 @@ bool RenameNoReplace(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+namespace {
+
+void DescriptorPath(int fd, char (&out)[64])
+{
+    std::snprintf(out, sizeof out, "/proc/self/fd/%d", fd);
+}
+
+}  // namespace
+
+int OpenUnnamed(const std::string& folder)
+{
+#ifdef O_TMPFILE
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    // The file gets its name through /proc, or through the descriptor
+    // itself, which only a privileged process may do; without either it
+    // could never be put in place.
+    char proc[64];
+    DescriptorPath(fd, proc);
+    if (::access(proc, F_OK) != 0 && ::geteuid() != 0) {
+        ::close(fd);
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return fd;
+#else
+    (void)folder;
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+
+bool LinkUnnamed(int fd, const std::string& to)
+{
+    char proc[64];
+    DescriptorPath(fd, proc);
+    if (::linkat(AT_FDCWD, proc, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+#ifdef AT_EMPTY_PATH
+    if (errno == ENOENT && ::access(proc, F_OK) != 0)
+        return ::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0;
+#endif
+    return false;
+}
+
 int ProcessId() { return static_cast<int>(::getpid()); }
+
+bool ProcessGone(int pid)
+{
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The named temporary files of this process, for the signal handler: it
+// may use nothing but fixed memory and calls that are safe in a handler.
+namespace {
+
+constexpr int PENDING_SLOTS = 64;
+constexpr std::size_t PENDING_PATH = 4096;
+
+enum SlotState : int { SLOT_FREE, SLOT_BUSY, SLOT_ARMED };
+
+struct PendingSlot {
+    std::atomic<int> state{SLOT_FREE};
+    char path[PENDING_PATH];
+};
+
+PendingSlot s_Pending[PENDING_SLOTS];
+
+constexpr int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction s_Previous[3];
+
+extern "C" void RemovePendingAndDie(int signal)
+{
+    for (PendingSlot& slot : s_Pending)
+        if (slot.state.load() == SLOT_ARMED)
+            ::unlink(slot.path);
+    for (int k = 0; k < 3; ++k)
+        if (HANDLED_SIGNALS[k] == signal)
+            ::sigaction(signal, &s_Previous[k], nullptr);
+    // Blocked while the handler runs: delivered again, with the previous
+    // disposition, as soon as it returns.
+    ::raise(signal);
+}
+
+void InstallHandlers()
+{
+    for (int k = 0; k < 3; ++k) {
+        struct sigaction current;
+        if (::sigaction(HANDLED_SIGNALS[k], nullptr, &current) != 0)
+            continue;
+        // An ignored signal stays ignored, and a handler of the program's
+        // own decides for itself.
+        if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction ours;
+        std::memset(&ours, 0, sizeof ours);
+        ours.sa_handler = RemovePendingAndDie;
+        sigemptyset(&ours.sa_mask);
+        ours.sa_flags = 0;
+        s_Previous[k] = current;
+        ::sigaction(HANDLED_SIGNALS[k], &ours, nullptr);
+    }
+}
+
+}  // namespace
+
+void RemoveOnSignal(const std::string& path)
+{
+    static std::once_flag installed;
+    std::call_once(installed, InstallHandlers);
+    if (path.size() >= PENDING_PATH)
+        return;
+    for (PendingSlot& slot : s_Pending) {
+        int expected = SLOT_FREE;
+        if (slot.state.compare_exchange_strong(expected, SLOT_BUSY)) {
+            std::memcpy(slot.path, path.c_str(), path.size() + 1);
+            slot.state.store(SLOT_ARMED);
+            return;
+        }
+    }
+}
+
+void ForgetOnSignal(const std::string& path)
+{
+    for (PendingSlot& slot : s_Pending) {
+        int expected = SLOT_ARMED;
+        if (slot.state.load() == SLOT_ARMED && std::strcmp(slot.path, path.c_str()) == 0 &&
+            slot.state.compare_exchange_strong(expected, SLOT_BUSY)) {
+            slot.state.store(SLOT_FREE);
+            return;
+        }
+    }
+}
+
+void RemoveStaleTemporaries(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const int self = ProcessId();
+    while (const dirent* entry = ::readdir(dir)) {
+        int pid = 0;
+        if (!ParseTemporaryName(entry->d_name, &pid) || pid == self || !ProcessGone(pid))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            (void)::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
 
 }  // namespace safefile

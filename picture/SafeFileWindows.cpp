@@ -1,13 +1,20 @@
 #include "picture/SafeFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 
 namespace {
 
@@ -42,6 +49,16 @@ long WriteSome(int fd, const uint8_t* data, std::size_t size)
     const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
     return ::_write(fd, data, chunk);
 }
+
+bool WriteAllAt(int fd, uint64_t offset, const uint8_t* data, std::size_t size)
+{
+    if (::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0)
+        return false;
+    return WriteAll(fd, data, size);
+}
+
+// The system writes back on its own; there is no call to hurry it along.
+void StartWriteback(int, uint64_t, uint64_t) {}
 
 bool SyncFile(int fd) { return ::_commit(fd) == 0; }
 bool CloseFile(int fd) { return ::_close(fd) == 0; }
@@ -105,6 +122,109 @@ bool RenameNoReplace(const std::string& from, const std::string& to)
     return ReplaceInto(from, to);
 }
 
+// No file without a name here: the named temporary file is removed on an
+// interrupt or termination, and by the next save when the process is gone.
+int OpenUnnamed(const std::string&)
+{
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+bool LinkUnnamed(int, const std::string&)
+{
+    errno = EOPNOTSUPP;
+    return false;
+}
+
 int ProcessId() { return ::_getpid(); }
+
+bool ProcessGone(int pid)
+{
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr)
+        return ::GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    ::CloseHandle(process);
+    return ended;
+}
+
+namespace {
+
+constexpr int PENDING_SLOTS = 64;
+constexpr std::size_t PENDING_PATH = 4096;
+
+enum SlotState : int { SLOT_FREE, SLOT_BUSY, SLOT_ARMED };
+
+struct PendingSlot {
+    std::atomic<int> state{SLOT_FREE};
+    wchar_t path[PENDING_PATH];
+};
+
+PendingSlot s_Pending[PENDING_SLOTS];
+
+extern "C" void RemovePendingAndDie(int signal)
+{
+    for (PendingSlot& slot : s_Pending)
+        if (slot.state.load() == SLOT_ARMED)
+            ::_wunlink(slot.path);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void InstallHandlers()
+{
+    for (int signal : {SIGINT, SIGTERM}) {
+        const auto previous = std::signal(signal, RemovePendingAndDie);
+        if (previous != SIG_DFL)
+            std::signal(signal, previous);
+    }
+}
+
+}  // namespace
+
+void RemoveOnSignal(const std::string& path)
+{
+    static std::once_flag installed;
+    std::call_once(installed, InstallHandlers);
+    const std::wstring wide = NativePath(path).wstring();
+    if (wide.size() >= PENDING_PATH)
+        return;
+    for (PendingSlot& slot : s_Pending) {
+        int expected = SLOT_FREE;
+        if (slot.state.compare_exchange_strong(expected, SLOT_BUSY)) {
+            std::memcpy(slot.path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+            slot.state.store(SLOT_ARMED);
+            return;
+        }
+    }
+}
+
+void ForgetOnSignal(const std::string& path)
+{
+    const std::wstring wide = NativePath(path).wstring();
+    for (PendingSlot& slot : s_Pending) {
+        int expected = SLOT_ARMED;
+        if (slot.state.load() == SLOT_ARMED && wide == slot.path &&
+            slot.state.compare_exchange_strong(expected, SLOT_BUSY)) {
+            slot.state.store(SLOT_FREE);
+            return;
+        }
+    }
+}
+
+void RemoveStaleTemporaries(const std::string& folder)
+{
+    std::error_code error;
+    const int self = ProcessId();
+    for (const auto& entry : std::filesystem::directory_iterator(NativePath(folder), error)) {
+        const std::u8string name = entry.path().filename().u8string();
+        int pid = 0;
+        if (!ParseTemporaryName(std::string(name.begin(), name.end()), &pid) || pid == self || !ProcessGone(pid))
+            continue;
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored))
+            std::filesystem::remove(entry.path(), ignored);
+    }
+}
 
 }  // namespace safefile

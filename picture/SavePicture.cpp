@@ -96,3 +96,50 @@ std::string SaveUnderAutoSavePath(std::string path, const std::string& folder, i
     plan.time = localTime;
     return SaveUnderAutomaticName(std::move(path), plan, source, report);
 }
+
+namespace {
+
+// Puts the written file under `path` or, when another save has taken that
+// name, under the next free automatic name: the file is written once and
+// only its name tried again.
+std::string CommitUnderAutomaticName(CWholeFile& file, std::string path, const SavePlan& plan,
+                                     const BitmapReport& report)
+{
+    constexpr int MAX_ATTEMPTS = 100;
+    BitmapFailure failure;
+    file.SetReport([&](const BitmapFailure& what) { failure = what; });
+    for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
+        failure = BitmapFailure{};
+        if (file.CommitAs(path))
+            return path;
+        if (failure.step != STEP_CREATEFILE || failure.error != EEXIST || failure.path != path)
+            break;
+        const AutoSavePathResult next =
+            MakeAutoSavePath(plan.folder, plan.type, plan.constant, plan.function, plan.time, plan.format);
+        if (!next.ok) {
+            failure = BitmapFailure{STEP_CREATEFILE, path, next.error, 0};
+            break;
+        }
+        path = next.path;
+    }
+    file.Abandon();
+    if (report)
+        report(failure);
+    return std::string();
+}
+
+} // namespace
+
+bool BeginSave(bool automatic, const std::string& pathOrFolder, CWholeFile& file, const BitmapReport& report)
+{
+    return automatic ? file.BeginInFolder(pathOrFolder, report)
+                     : file.Begin(pathOrFolder, ExistingFile::Replace, report);
+}
+
+std::string CommitSave(const SavePlan& plan, CWholeFile& file, const BitmapReport& report)
+{
+    if (plan.automatic)
+        return CommitUnderAutomaticName(file, plan.path, plan, report);
+    file.SetReport(report);
+    return file.Commit() ? plan.path : std::string();
+}

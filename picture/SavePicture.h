@@ -55,3 +55,12 @@ std::string SaveUnderAutoSavePath(std::string path, const std::string& folder, i
                                   const CComplex& constant, const std::string& function,
                                   const std::tm& localTime, IBitmapSource& source,
                                   const BitmapReport& report);
+
+// A picture written into its file while it is drawn: the file is begun
+// before the picture is (for a chosen path, which is checked at once, or
+// in the automatic folder, the name to come), and put in place by
+// CommitSave once complete, as the plan made then says.
+bool BeginSave(bool automatic, const std::string& pathOrFolder, CWholeFile& file, const BitmapReport& report);
+// The path written, or an empty text once the one failure has gone to
+// `report`; nothing of the file stays then.
+std::string CommitSave(const SavePlan& plan, CWholeFile& file, const BitmapReport& report);

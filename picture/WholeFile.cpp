@@ -6,69 +6,232 @@
 #include "picture/PathStyle.h"
 #include "picture/SafeFile.h"
 
-namespace {
+CWholeFile::~CWholeFile() { Abandon(); }
 
-void ReportSystem(const BitmapReport& report, const char* step, const std::string& path, int error)
+bool CWholeFile::Fail(const char* step, int error)
 {
-    if (report)
-        report(BitmapFailure{step, path, std::strerror(error), error});
+    return Fail(step, error, std::strerror(error));
 }
 
-}  // namespace
+bool CWholeFile::Fail(const char* step, int error, const std::string& reason)
+{
+    Release();
+    m_bFailed = true;
+    if (m_Report)
+        m_Report(BitmapFailure{step, m_Path, reason, error});
+    return false;
+}
+
+void CWholeFile::Release()
+{
+    if (m_nFd >= 0)
+        safefile::CloseFile(m_nFd);
+    m_nFd = -1;
+    if (!m_TempPath.empty()) {
+        safefile::RemoveFile(m_TempPath);
+        safefile::ForgetOnSignal(m_TempPath);
+        m_TempPath.clear();
+    }
+}
+
+void CWholeFile::Abandon()
+{
+    Release();
+    m_bFailed = true;
+}
+
+bool CWholeFile::Open(const std::string& folder)
+{
+    m_Folder = folder;
+    // A save into the folder clears what saves killed before have left.
+    safefile::RemoveStaleTemporaries(folder);
+    m_nFd = safefile::UnnamedTemporaries() ? safefile::OpenUnnamed(folder) : -1;
+    if (m_nFd >= 0)
+        return true;
+    std::string tempPath;
+    m_nFd = safefile::CreateTemporary(folder, &tempPath);
+    if (m_nFd < 0)
+        return Fail(STEP_CREATEFILE, errno);
+    m_TempPath = tempPath;
+    safefile::RemoveOnSignal(m_TempPath);
+    return true;
+}
+
+bool CWholeFile::Begin(const std::string& path, ExistingFile existing, const BitmapReport& report)
+{
+    Release();
+    m_Report = report;
+    m_Path = path;
+    m_Destination = path;
+    m_Existing = existing;
+    m_nEnd = 0;
+    m_bSynced = false;
+    m_bFailed = false;
+
+    bool isLink = false;
+    bool isRegular = false;
+    const bool targetExists = safefile::Examine(path, &isLink, &isRegular);
+    if (existing == ExistingFile::Keep && targetExists)
+        return Fail(STEP_CREATEFILE, EEXIST);
+    if (targetExists && isLink) {
+        // Replacing through a link writes the file it leads to, as
+        // rewriting it in place would; the link itself stays.
+        std::string resolved;
+        if (safefile::ResolveLink(path, &resolved)) {
+            m_Destination = resolved;
+            if (!safefile::Examine(resolved, &isLink, &isRegular))
+                isRegular = true;  // the link leads nowhere yet
+        } else {
+            isRegular = true;  // a link that leads nowhere is replaced itself
+        }
+    }
+    // A device, a FIFO or a socket would be replaced by a regular file:
+    // nothing the user can have meant by saving a picture over it.
+    if (targetExists && !isRegular)
+        return Fail(STEP_CREATEFILE, 0, "not a regular file; nothing was written");
+
+    if (!Open(FolderOf(m_Destination)))
+        return false;
+    if (targetExists)
+        safefile::CopyMode(m_nFd, m_Destination);
+    return true;
+}
+
+bool CWholeFile::BeginInFolder(const std::string& folder, const BitmapReport& report)
+{
+    Release();
+    m_Report = report;
+    m_Path = folder;
+    m_Destination.clear();
+    m_Existing = ExistingFile::Keep;
+    m_nEnd = 0;
+    m_bSynced = false;
+    m_bFailed = false;
+    return Open(folder);
+}
+
+bool CWholeFile::WriteAt(uint64_t offset, const uint8_t* data, std::size_t size)
+{
+    if (m_bFailed || m_nFd < 0)
+        return false;
+    if (!safefile::WriteAllAt(m_nFd, offset, data, size))
+        return Fail(STEP_WRITEFILE, errno);
+    if (offset + size > m_nEnd)
+        m_nEnd = offset + size;
+    return true;
+}
+
+bool CWholeFile::Append(const uint8_t* data, std::size_t size)
+{
+    return WriteAt(m_nEnd, data, size);
+}
+
+void CWholeFile::Hand(uint64_t offset, uint64_t size)
+{
+    if (!m_bFailed && m_nFd >= 0)
+        safefile::StartWriteback(m_nFd, offset, size);
+}
+
+bool CWholeFile::Commit()
+{
+    if (m_Destination.empty() && !m_bFailed)
+        return Fail(STEP_CREATEFILE, EINVAL);
+    return m_Existing == ExistingFile::Keep ? CommitAs(m_Path) : Place(m_Destination);
+}
+
+bool CWholeFile::CommitAs(const std::string& path)
+{
+    m_Path = path;
+    if (m_Existing != ExistingFile::Keep)
+        m_Destination = path;
+    return Place(path);
+}
+
+bool CWholeFile::Place(const std::string& path)
+{
+    if (m_bFailed || (m_nFd < 0 && m_TempPath.empty()))
+        return false;
+    // On disk before it takes its name, or a crash could leave an empty
+    // file where a good one was.
+    if (!m_bSynced) {
+        if (!safefile::SyncFile(m_nFd))
+            return Fail(STEP_WRITEFILE, errno);
+        m_bSynced = true;
+    }
+
+    if (m_Existing == ExistingFile::Keep) {
+        safefile::RunPlaceHook(path);
+        if (m_TempPath.empty()) {
+            // Linking fails when the name is taken: never-replace in one step.
+            if (!safefile::LinkUnnamed(m_nFd, path)) {
+                const int error = errno;
+                if (error == EEXIST) {
+                    if (m_Report)
+                        m_Report(BitmapFailure{STEP_CREATEFILE, m_Path, std::strerror(error), error});
+                    return false;
+                }
+                return Fail(STEP_CREATEFILE, error);
+            }
+            const bool closed = safefile::CloseFile(m_nFd);
+            m_nFd = -1;
+            if (!closed) {
+                const int error = errno;
+                safefile::RemoveFile(path);
+                return Fail(STEP_CLOSEHANDLE, error);
+            }
+            return true;
+        }
+        if (m_nFd >= 0) {
+            const bool closed = safefile::CloseFile(m_nFd);
+            m_nFd = -1;
+            if (!closed)
+                return Fail(STEP_CLOSEHANDLE, errno);
+        }
+        if (!safefile::RenameNoReplace(m_TempPath, path)) {
+            const int error = errno;
+            if (error == EEXIST) {
+                // The closed file waits under its temporary name.
+                if (m_Report)
+                    m_Report(BitmapFailure{STEP_CREATEFILE, m_Path, std::strerror(error), error});
+                return false;
+            }
+            return Fail(STEP_CREATEFILE, error);
+        }
+        safefile::ForgetOnSignal(m_TempPath);
+        m_TempPath.clear();
+        return true;
+    }
+
+    // Replacing: the file gets a temporary name of its own, then takes the
+    // old file's place in one rename.
+    if (m_TempPath.empty()) {
+        std::string tempPath;
+        if (!safefile::LinkTemporary(m_nFd, m_Folder, &tempPath))
+            return Fail(STEP_CREATEFILE, errno);
+        m_TempPath = tempPath;
+        safefile::RemoveOnSignal(m_TempPath);
+    }
+    const bool closed = safefile::CloseFile(m_nFd);
+    m_nFd = -1;
+    if (!closed)
+        return Fail(STEP_CLOSEHANDLE, errno);
+    safefile::RunPlaceHook(path);
+    if (!safefile::ReplaceInto(m_TempPath, path))
+        return Fail(STEP_CREATEFILE, errno);
+    safefile::ForgetOnSignal(m_TempPath);
+    m_TempPath.clear();
+    return true;
+}
 
 bool WriteWholeFile(const std::string& path, std::initializer_list<FileBytes> parts, const BitmapReport& report,
                     ExistingFile existing)
 {
-    bool isLink = false;
-    bool isRegular = false;
-    bool targetExists = safefile::Examine(path, &isLink, &isRegular);
-    if (existing == ExistingFile::Keep && targetExists) {
-        ReportSystem(report, STEP_CREATEFILE, path, EEXIST);
+    CWholeFile file;
+    if (!file.Begin(path, existing, report))
         return false;
-    }
-    // Replacing through a link writes the file it leads to, as rewriting it
-    // in place would; the link itself stays.
-    std::string destination = path;
-    if (targetExists && isLink) {
-        std::string resolved;
-        if (safefile::ResolveLink(path, &resolved))
-            destination = resolved;
-    }
-
-    std::string tempPath;
-    int fd = safefile::CreateTemporary(FolderOf(destination), &tempPath);
-    if (fd < 0) {
-        ReportSystem(report, STEP_CREATEFILE, path, errno);
-        return false;
-    }
-    if (targetExists)
-        safefile::CopyMode(fd, destination);
-
-    auto fail = [&](const char* step, int error) {
-        if (fd >= 0)
-            safefile::CloseFile(fd);
-        safefile::RemoveFile(tempPath);
-        ReportSystem(report, step, path, error);
-        return false;
-    };
-
     for (const FileBytes& part : parts) {
-        if (!safefile::WriteAll(fd, part.data, part.size))
-            return fail(STEP_WRITEFILE, errno);
+        if (!file.Append(part.data, part.size))
+            return false;
     }
-    // On disk before it takes the old file's place, or a crash could leave
-    // an empty file where a good one was.
-    if (!safefile::SyncFile(fd))
-        return fail(STEP_WRITEFILE, errno);
-    const bool closed = safefile::CloseFile(fd);
-    fd = -1;
-    if (!closed)
-        return fail(STEP_CLOSEHANDLE, errno);
-
-    const bool placed = existing == ExistingFile::Keep
-                            ? safefile::RenameNoReplace(tempPath, path)
-                            : safefile::ReplaceInto(tempPath, destination);
-    if (!placed)
-        return fail(STEP_CREATEFILE, errno);
-    return true;
+    return file.Commit();
 }

@@ -9,6 +9,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include "CliTestSupport.h"
 #include "expr/ExpressionEngine.h"
 
@@ -261,6 +265,39 @@ TEST_F(RenderProgramTest, BadInputGivesOneLineAndWritesNothing)
         EXPECT_TRUE(run.out.isEmpty()) << name << ": " << run.out.toStdString();
         EXPECT_TRUE(FilesIn(Work()).isEmpty()) << name;
         EXPECT_EQ(FilesIn(Out()), QStringList{QStringLiteral("file.txt")}) << name;
+    }
+}
+
+// A FIFO, a device or a link to one at the chosen path is refused before
+// the picture is drawn, and stays what it was.
+TEST_F(RenderProgramTest, OutputOntoSomethingNotARegularFileIsRefused)
+{
+    const QString fifo = Out() + QStringLiteral("/fifo.bmp");
+    const QString device = Out() + QStringLiteral("/null.bmp");
+    const QString link = Out() + QStringLiteral("/link.bmp");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    ASSERT_EQ(::symlink("fifo.bmp", QFile::encodeName(link).constData()), 0);
+    QStringList targets{fifo, link};
+    // Only root may make a device node, and only root could replace one.
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        targets << device;
+    const QStringList before = FilesIn(Out());
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        const ChildRun run = Render({"--no-profile", "--screen", "64x48", "--output", target});
+        ASSERT_TRUE(run.bFinished);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, QStringLiteral("zentavo-render: CreateFile: ") + target
+                               + QStringLiteral(": not a regular file; nothing was written\n"));
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    EXPECT_EQ(FilesIn(Out()), before);
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    if (targets.size() == 3) {
+        ASSERT_EQ(::lstat(QFile::encodeName(device).constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
     }
 }
 

@@ -324,14 +324,26 @@ public:
         : CPixelBufferSource(pixels.data(), 2, 2, 24), m_Stolen(std::move(stolen))
     {
     }
+    // The picture is read once; the other saves take their names meanwhile.
     bool ExtractRows(BitmapInfoBlock& info, uint8_t* pixels, std::size_t size, std::string* reason) override
     {
-        if (m_nNext < m_Stolen.size())
-            Touch(m_Stolen[m_nNext++]);
+        Steal();
         return CPixelBufferSource::ExtractRows(info, pixels, size, reason);
+    }
+    bool ExtractBand(const BitmapInfoBlock& info, int firstRow, int count, uint8_t* pixels,
+                     std::string* reason) override
+    {
+        Steal();
+        return CPixelBufferSource::ExtractBand(info, firstRow, count, pixels, reason);
     }
 
 private:
+    void Steal()
+    {
+        for (; m_nNext < m_Stolen.size(); ++m_nNext)
+            Touch(m_Stolen[m_nNext]);
+    }
+
     std::vector<std::string> m_Stolen;
     std::size_t m_nNext = 0;
 };

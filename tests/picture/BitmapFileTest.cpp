@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -369,6 +370,31 @@ TEST(BitmapFileTest, PixelSourceRefusesWhatItCannotWrite)
     EXPECT_EQ(reports.failures[0].step, "GetDIBits");
 }
 
+// Rows of a smaller depth would be sized for it while 3 bytes go out per
+// pixel: the source refuses such a depth wherever it is asked for rows.
+TEST(BitmapFileTest, PixelSourceOfASmallDepthWritesNothingPastTheRows)
+{
+    const std::vector<uint32_t> words(8 * 4, 0xFFFFFF);
+    for (int bits : {1, 4, 8, 16}) {
+        SCOPED_TRACE(bits);
+        CPixelBufferSource source(words.data(), 8, 4, bits);
+        BitmapInfoBlock info;
+        info.depthClass = static_cast<uint16_t>(bits);
+        info.header.size = BITMAP_INFO_HEADER_SIZE;
+        info.header.width = 8;
+        info.header.height = 4;
+        info.header.planes = 1;
+        info.header.bitCount = static_cast<uint16_t>(bits);
+        const std::size_t rows = static_cast<std::size_t>(BitmapRowBytes(8, static_cast<unsigned>(bits))) * 4;
+        info.header.sizeImage = static_cast<uint32_t>(rows);
+        std::vector<uint8_t> buffer(rows + 64, 0xEE);
+        std::string reason;
+        EXPECT_FALSE(source.ExtractRows(info, buffer.data(), rows, &reason));
+        EXPECT_EQ(reason, "only 24 and 32 bits per pixel can be written");
+        EXPECT_EQ(buffer, std::vector<uint8_t>(rows + 64, 0xEE));
+    }
+}
+
 // The failures below all start from a folder with a file that must survive.
 class BitmapFailureTest : public testing::Test {
 protected:
@@ -461,16 +487,52 @@ TEST_F(BitmapFailureTest, NameTooLongIsCreateFileAndLeavesNoTemporary)
     ExpectUntouched();
 }
 
+// Permission bits stop no one as root: there the save runs in a child
+// that gives up root first, as an ordinary user's save would.
 TEST_F(BitmapFailureTest, FolderWithoutWriteAccessLeavesTheFileAlone)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root; see UnwritableSystemFolder";
-    fs::permissions(m_Dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    CPixelBufferSource source(m_Words.data(), 64, 64, 32);
-    EXPECT_FALSE(SaveBitmapFile(m_Target, source, m_Reports.Sink()));
+    fs::permissions(m_Dir.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    std::string text;
+    if (::geteuid() != 0) {
+        CPixelBufferSource source(m_Words.data(), 64, 64, 32);
+        EXPECT_FALSE(SaveBitmapFile(m_Target, source, m_Reports.Sink()));
+        ASSERT_EQ(m_Reports.failures.size(), 1u);
+        text = m_Reports.failures[0].Message() + "\n";
+    } else {
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(channel[0]);
+            int code = 2;
+            const gid_t nobodyGroup = 65534;
+            const uid_t nobody = 65534;
+            if (::setgroups(0, nullptr) == 0 && ::setresgid(nobodyGroup, nobodyGroup, nobodyGroup) == 0 &&
+                ::setresuid(nobody, nobody, nobody) == 0 && ::geteuid() != 0) {
+                CPixelBufferSource source(m_Words.data(), 64, 64, 32);
+                std::string message;
+                const bool ok = SaveBitmapFile(m_Target, source, [&](const BitmapFailure& f) {
+                    message += f.Message() + "\n";
+                });
+                code = ok ? 1 : 0;
+                (void)!::write(channel[1], message.data(), message.size());
+            }
+            ::_exit(code);
+        }
+        ::close(channel[1]);
+        char buf[512];
+        for (ssize_t n; (n = ::read(channel[0], buf, sizeof buf)) > 0;)
+            text.append(buf, static_cast<std::size_t>(n));
+        ::close(channel[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save succeeded; 2: root could not be given up";
+    }
     fs::permissions(m_Dir.Path(), fs::perms::owner_all);
-    ASSERT_EQ(m_Reports.failures.size(), 1u);
-    EXPECT_EQ(m_Reports.failures[0].Message(), "CreateFile: " + m_Target + ": " + std::strerror(EACCES));
+    EXPECT_EQ(text, "CreateFile: " + m_Target + ": " + std::strerror(EACCES) + "\n");
     ExpectUntouched();
 }
 

@@ -1,0 +1,261 @@
+// The whole-or-nothing file: the never-replace step itself, the named
+// temporary files where no unnamed ones are used, and the rows written a
+// band at a time.
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TempDir.h"
+#include "picture/AutoSavePath.h"
+#include "picture/BitmapFile.h"
+#include "picture/PixelBufferSource.h"
+#include "picture/SafeFile.h"
+#include "picture/SavePicture.h"
+#include "picture/WholeFile.h"
+#include "tests/picture/FileSafetyTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::set<std::string> Names(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::tm SampleTime()
+{
+    std::tm t{};
+    t.tm_year = 103;
+    t.tm_mon = 2;
+    t.tm_mday = 1;
+    t.tm_hour = 9;
+    t.tm_min = 5;
+    t.tm_sec = 7;
+    t.tm_wday = 6;
+    return t;
+}
+
+// Makes a file appear at the target between every check and the final
+// link or rename, as another save of the same name would.
+class AppearingFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_Dir.Path().empty());
+        safefile::SetPlaceHook([this](const std::string& target) {
+            if (m_nToPlant > 0 && !fs::exists(target)) {
+                --m_nToPlant;
+                WriteText(target, "theirs");
+                m_Planted.push_back(target);
+            }
+        });
+    }
+    void TearDown() override { safefile::SetPlaceHook({}); }
+
+    CTempDir m_Dir;
+    int m_nToPlant = 1;
+    std::vector<std::string> m_Planted;
+    std::vector<uint32_t> m_Words = std::vector<uint32_t>(8 * 8, 0x2468ac);
+};
+
+TEST_F(AppearingFile, AnAutomaticSaveNeverReplacesIt)
+{
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        safefile::SetUnnamedTemporaries(unnamed);
+        const std::string target = m_Dir.File(unnamed ? "a.bmp" : "b.bmp");
+        m_nToPlant = 1;
+        CPixelBufferSource source(m_Words.data(), 8, 8, 32);
+        std::vector<BitmapFailure> failures;
+        EXPECT_FALSE(SaveBitmapFile(target, source, [&](const BitmapFailure& f) { failures.push_back(f); },
+                                    ExistingFile::Keep));
+        safefile::SetUnnamedTemporaries(true);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].Message(), "CreateFile: " + target + ": " + std::strerror(EEXIST));
+        EXPECT_EQ(ReadAll(target), std::vector<uint8_t>({'t', 'h', 'e', 'i', 'r', 's'}));
+    }
+    EXPECT_EQ(Names(m_Dir.Path()), (std::set<std::string>{"a.bmp", "b.bmp"}));  // no temporary left
+}
+
+// Two racing saves of one picture in one second: both files stay, ours
+// under the next free name.
+TEST_F(AppearingFile, TheAutomaticSaveMovesOnToTheNextFreeName)
+{
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        CTempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        safefile::SetUnnamedTemporaries(unnamed);
+        m_nToPlant = 2;
+        m_Planted.clear();
+        const SavePlan plan = PlanAutomaticSave(dir.Path(), 0, CComplex(), "", SampleTime());
+        ASSERT_TRUE(plan.ok) << plan.error;
+        CPixelBufferSource source(m_Words.data(), 8, 8, 32);
+        std::vector<BitmapFailure> failures;
+        const std::string written = SavePicture(plan, source, [&](const BitmapFailure& f) { failures.push_back(f); });
+        safefile::SetUnnamedTemporaries(true);
+        EXPECT_TRUE(failures.empty()) << failures.front().Message();
+        const std::string base = plan.path.substr(0, plan.path.size() - 4);
+        ASSERT_EQ(m_Planted, (std::vector<std::string>{plan.path, base + "_2.bmp"}));
+        EXPECT_EQ(written, base + "_3.bmp");
+        for (const std::string& theirs : m_Planted)
+            EXPECT_EQ(ReadAll(theirs), std::vector<uint8_t>({'t', 'h', 'e', 'i', 'r', 's'})) << theirs;
+        const std::vector<uint8_t> ours = ReadAll(written);
+        ASSERT_EQ(ours.size(), 54u + 8 * 8 * 4);
+        EXPECT_EQ(ours[54], 0xac);
+        EXPECT_EQ(Names(dir.Path()).size(), 3u);
+    }
+}
+
+// The file chosen in the dialog is replaced, even by one that appeared
+// just now: the user said yes to replacing what is at the name.
+TEST_F(AppearingFile, AChosenPathReplacesIt)
+{
+    const std::string target = m_Dir.File("chosen.bmp");
+    CPixelBufferSource source(m_Words.data(), 8, 8, 32);
+    EXPECT_TRUE(SaveBitmapFile(target, source, {}, ExistingFile::Replace));
+    EXPECT_EQ(m_Planted, std::vector<std::string>{target});
+    EXPECT_EQ(ReadAll(target).size(), 54u + 8 * 8 * 4);
+    EXPECT_EQ(Names(m_Dir.Path()), std::set<std::string>{"chosen.bmp"});
+}
+
+void NamedTemporaries() { safefile::SetUnnamedTemporaries(false); }
+
+TEST(WholeFileTest, ANamedTemporaryFileIsRemovedOnInterruptTerminationAndHangUp)
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        CTempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        EXPECT_EQ(NamesAfterKilledSave(dir.Path(), signal, NamedTemporaries), std::set<std::string>{});
+    }
+}
+
+TEST(WholeFileTest, TheNextSaveRemovesTheTemporaryFileOfAProcessThatIsGone)
+{
+    CTempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const std::set<std::string> left = NamesAfterKilledSave(dir.Path(), SIGKILL, NamedTemporaries);
+    ASSERT_EQ(left.size(), 1u);
+    int pid = 0;
+    ASSERT_TRUE(safefile::ParseTemporaryName(*left.begin(), &pid)) << *left.begin();
+    EXPECT_TRUE(safefile::ProcessGone(pid));
+
+    // A live process's temporary file, and names only like one, stay.
+    const std::string live = safefile::TemporaryName(static_cast<int>(::getppid()), 1);
+    for (const std::string& name : {live, std::string(".zentavo-x-1.tmp"), std::string("zentavo-1-1.tmp")})
+        WriteText(dir.File(name), "keep");
+
+    std::vector<uint32_t> words(4, 0);
+    CPixelBufferSource source(words.data(), 2, 2, 24);
+    ASSERT_TRUE(SaveBitmapFile(dir.File("next.bmp"), source, {}));
+    EXPECT_EQ(Names(dir.Path()),
+              (std::set<std::string>{"next.bmp", live, ".zentavo-x-1.tmp", "zentavo-1-1.tmp"}));
+}
+
+TEST(WholeFileTest, TemporaryNamesCarryTheirProcess)
+{
+    int pid = 0;
+    ASSERT_TRUE(safefile::ParseTemporaryName(safefile::TemporaryName(4321, 17), &pid));
+    EXPECT_EQ(pid, 4321);
+    for (const char* other : {".zentavo-.tmp", ".zentavo-12.tmp", ".zentavo-12-.tmp", ".zentavo--3.tmp",
+                              ".zentavo-1a-2.tmp", ".zentavo-0-2.tmp", ".zentavo-1-2.bmp", "picture.bmp",
+                              ".zentavo-12345678901-1.tmp"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(safefile::ParseTemporaryName(other, &pid));
+    }
+}
+
+// A picture tall enough for many bands: every row where the format puts
+// it, bottom row first, with its padding zero.
+TEST(WholeFileTest, RowsWrittenBandByBandAreThePicturesRows)
+{
+    for (int bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        const int width = 301;
+        const int height = 1500;
+        std::vector<uint32_t> words(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                words[static_cast<std::size_t>(y) * width + x] =
+                    static_cast<uint32_t>((y * 7919 + x * 104729) & 0xFFFFFF) | 0xAB000000u;
+        CTempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        CPixelBufferSource source(words.data(), width, height, bits);
+        ASSERT_TRUE(SaveBitmapFile(dir.File("tall.bmp"), source, {}));
+        const std::vector<uint8_t> file = ReadAll(dir.File("tall.bmp"));
+        const std::size_t rowBytes = (static_cast<std::size_t>(width) * bits / 8 + 3) / 4 * 4;
+        ASSERT_EQ(file.size(), 54 + rowBytes * height);
+        std::size_t wrong = 0;
+        for (int fileRow = 0; fileRow < height; ++fileRow) {
+            const uint8_t* row = file.data() + 54 + rowBytes * fileRow;
+            const uint32_t* src = words.data() + static_cast<std::size_t>(height - 1 - fileRow) * width;
+            std::vector<uint8_t> expected(rowBytes, 0);
+            for (int x = 0; x < width; ++x) {
+                expected[static_cast<std::size_t>(x) * (bits / 8) + 0] = static_cast<uint8_t>(src[x]);
+                expected[static_cast<std::size_t>(x) * (bits / 8) + 1] = static_cast<uint8_t>(src[x] >> 8);
+                expected[static_cast<std::size_t>(x) * (bits / 8) + 2] = static_cast<uint8_t>(src[x] >> 16);
+            }
+            if (std::memcmp(row, expected.data(), rowBytes) != 0)
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// Given up part-way, or left without a commit, a file leaves nothing.
+TEST(WholeFileTest, AnAbandonedFileLeavesNothing)
+{
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed);
+        safefile::SetUnnamedTemporaries(unnamed);
+        CTempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        WriteText(dir.File("old.bmp"), "old");
+        {
+            CWholeFile file;
+            ASSERT_TRUE(file.Begin(dir.File("old.bmp"), ExistingFile::Replace, {}));
+            const uint8_t bytes[] = {1, 2, 3};
+            ASSERT_TRUE(file.WriteAt(100, bytes, 3));
+        }
+        {
+            CWholeFile file;
+            ASSERT_TRUE(file.BeginInFolder(dir.Path(), {}));
+            const uint8_t bytes[] = {1, 2, 3};
+            ASSERT_TRUE(file.Append(bytes, 3));
+            file.Abandon();
+            EXPECT_FALSE(file.CommitAs(dir.File("new.bmp")));
+        }
+        safefile::SetUnnamedTemporaries(true);
+        EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"old.bmp"});
+        EXPECT_EQ(ReadAll(dir.File("old.bmp")), std::vector<uint8_t>({'o', 'l', 'd'}));
+    }
+}
+
+}  // namespace
