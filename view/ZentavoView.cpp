@@ -656,7 +656,10 @@ void CZentavoView::OnFileSave()
     if (g_Settings.SavingMode == 0) {
         // Qt's own dialog, so that the replace question and the filter
         // behave alike everywhere.
-        QFileDialog dialog(window(), QString(), QString(), QStringLiteral("Bitmap (*.bmp)"));
+        // It opens where the last picture went. Qt's dialog leaves the
+        // process's current folder alone, so a later User Manual still
+        // looks for "Help" where the program started.
+        QFileDialog dialog(window(), QString(), m_strLastSaveFolder, QStringLiteral("Bitmap (*.bmp)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -689,7 +692,9 @@ void CZentavoView::OnFileSave()
         const BitmapReport report = [&failure](const BitmapFailure& what) {
             failure = QString::fromStdString(what.Message());
         };
-        SavePicture(plan, source, report);
+        const std::string written = SavePicture(plan, source, report);
+        if (!written.empty())
+            m_strLastSaveFolder = QFileInfo(QFile::decodeName(QByteArray::fromStdString(written))).absolutePath();
     }
     // The box waits for the cursor: a hidden cursor cannot press its OK.
     if (!failure.isEmpty())

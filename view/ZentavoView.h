@@ -157,6 +157,9 @@ private:
     QString m_strStatusText;
     std::optional<ScreenMetrics> m_FixedMetrics;
     QImage m_Picture;
+    // The folder of the last picture saved, where the save dialog opens;
+    // empty before the first save (the dialog then opens in the current folder).
+    QString m_strLastSaveFolder;
     bool m_bInOnDraw = false;
 
     CViewportHistory m_History;

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 
 #include "AppFixture.h"
@@ -188,4 +190,46 @@ TEST_F(AppTest, UserManualTheDesktopCannotShowIsToldWithItsPath)
     // before the second began.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_MessageBoxes.isEmpty(); }, 60000));
     EXPECT_EQ(m_MessageBoxes, QStringList{expected});
+}
+
+TEST_F(AppTest, SaveDialogOpensWhereTheLastPictureWentAndTheManualStaysFound)
+{
+    QTemporaryDir start;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(start.isValid() && elsewhere.isValid());
+    Touch(start.filePath(QStringLiteral("Help/index.html")));
+    CCurrentFolder current(start.path());
+    const QString startFolder = QDir::currentPath();
+    Start();
+    Press(Qt::Key_F1, Qt::ControlModifier);
+    Settle();
+
+    const QString picture = QDir(elsewhere.path()).filePath(QStringLiteral("picture"));
+    QString firstFolder;
+    WhenModal("QFileDialog", [&](QWidget* modal) {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        firstFolder = dialog->directory().absolutePath();
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(picture);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFileInfo::exists(picture + QStringLiteral(".bmp")));
+    EXPECT_EQ(firstFolder, startFolder);
+    // The save moved no current folder: the manual is found where it was.
+    EXPECT_EQ(QDir::currentPath(), startFolder);
+    Frame()->GetAction(ID_HELP_USERMANUAL)->trigger();
+    EXPECT_TRUE(m_MessageBoxes.isEmpty());
+    ASSERT_EQ(m_OpenedUrls.size(), 1);
+    EXPECT_EQ(m_OpenedUrls[0].toLocalFile(), FindUserManual(startFolder));
+
+    // The next save dialog opens in the picture's folder.
+    QString secondFolder;
+    WhenModal("QFileDialog", [&](QWidget* modal) {
+        secondFolder = static_cast<QFileDialog*>(modal)->directory().absolutePath();
+        static_cast<QFileDialog*>(modal)->reject();
+    });
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(QFileInfo(secondFolder).canonicalFilePath(), QFileInfo(elsewhere.path()).canonicalFilePath());
 }
