@@ -658,17 +658,32 @@ void CZentavoView::OnFileSave()
         // behave alike everywhere.
         // It opens where the last picture went. Qt's dialog leaves the
         // process's current folder alone, so a later User Manual still
-        // looks for "Help" where the program started.
-        QFileDialog dialog(window(), QString(), m_strLastSaveFolder, QStringLiteral("Bitmap (*.bmp)"));
+        // looks for "Help" where the program started. The bitmap filter
+        // comes first and is the default; the filter chosen decides the
+        // format, whatever the name's extension.
+        const QString bitmapFilter = QString::fromLatin1(SAVE_FILTER_BITMAP);
+        const QString pngFilter = QString::fromLatin1(SAVE_FILTER_PNG);
+        QFileDialog dialog(window(), QString(), m_strLastSaveFolder, bitmapFilter + QStringLiteral(";;") + pngFilter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
+        const PictureFormat format =
+            dialog.selectedNameFilter() == pngFilter ? PictureFormat::Png : PictureFormat::Bitmap;
         QString chosen = dialog.selectedFiles().constFirst();
         if (QFileInfo(chosen).suffix().isEmpty())
-            chosen += QStringLiteral(".bmp");
-        plan = PlanChosenSave(QFile::encodeName(chosen).toStdString());
+            chosen += QString::fromLatin1(PictureExtension(format));
+        plan = PlanChosenSave(QFile::encodeName(chosen).toStdString(), format);
+        if (format == PictureFormat::Png) {
+            // The view as shown: the settings, with the viewport's centre
+            // and size in place of theirs.
+            FractalSettings shown = g_Settings;
+            shown.XPos = m_XPos;
+            shown.YPos = m_YPos;
+            shown.Size = m_Size;
+            plan.texts = PictureTexts(FormatPictureSettings(shown));
+        }
     } else {
         plan = PlanAutomaticSave(g_Settings.SavingFolder, g_Settings.Type, g_Settings.Constant,
                                  g_Settings.Function, LocalTimeNow());

@@ -31,6 +31,9 @@ class QSinglePointEvent;
 class QWheelEvent;
 
 inline constexpr const char* STATUS_SAVING = "Please wait while saving the fractal";
+// The save dialog's file types, in the dialog's order.
+inline constexpr const char* SAVE_FILTER_BITMAP = "Bitmap (*.bmp)";
+inline constexpr const char* SAVE_FILTER_PNG = "PNG image (*.png)";
 
 class CZentavoView : public QWidget {
     Q_OBJECT

@@ -90,7 +90,10 @@ void AnswerSaveDialog(const QString& name)
     WhenModal("QFileDialog", [name](QWidget* modal) {
         auto* dialog = static_cast<QFileDialog*>(modal);
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_EQ(dialog->nameFilters(), QStringList({QStringLiteral("Bitmap (*.bmp)")}));
+        // The bitmap filter first and chosen; PNG is offered after it.
+        EXPECT_EQ(dialog->nameFilters(),
+                  QStringList({QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("PNG image (*.png)")}));
+        EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("Bitmap (*.bmp)"));
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->text(), QString());
