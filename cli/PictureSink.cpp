@@ -113,3 +113,65 @@ void CPictureSink::SetRow(int row, const uint32_t* colorrefs, int count)
     for (int column = 0; column < count; ++column)
         line[column] = ToRgb(colorrefs[column]);
 }
+
+CStreamingPictureSink::CStreamingPictureSink(const ScreenMetrics& metrics, const GridExtent& extent,
+                                             CRenderProgress& progress, CBitmapStream& stream)
+    : m_Metrics(metrics),
+      m_Progress(progress),
+      m_Stream(stream),
+      m_nColumns(extent.columns),
+      m_nRows(extent.rows),
+      m_nBytesPerPixel(extent.columns > 0 ? static_cast<int>(stream.RowBytes() / static_cast<std::size_t>(extent.columns)) : 4)
+{
+}
+
+void CStreamingPictureSink::SetStatusText(const char* text)
+{
+    if (text != nullptr && std::strcmp(text, STATUS_READY) == 0)
+        m_Progress.Finish();
+    else if (text != nullptr)
+        m_Progress.Start(text, m_nRows);
+}
+
+void CStreamingPictureSink::SetPixel(int column, int row, uint32_t colorref)
+{
+    if (column < 0 || row < 0 || column >= m_nColumns || row >= m_nRows)
+        return;
+    if (row != m_nLastRow) {
+        m_nLastRow = row;
+        m_Progress.Row(row);
+    }
+    uint8_t* line = m_Stream.Row(row);
+    if (line == nullptr)
+        return;
+    // The colour is 0x00BBGGRR; the file wants blue, green, red.
+    uint8_t* at = line + static_cast<std::size_t>(column) * static_cast<std::size_t>(m_nBytesPerPixel);
+    at[0] = static_cast<uint8_t>(colorref >> 16);
+    at[1] = static_cast<uint8_t>(colorref >> 8);
+    at[2] = static_cast<uint8_t>(colorref);
+}
+
+void CStreamingPictureSink::SetRow(int row, const uint32_t* colorrefs, int count)
+{
+    if (row < 0 || row >= m_nRows || count <= 0)
+        return;
+    if (row != m_nLastRow) {
+        m_nLastRow = row;
+        m_Progress.Row(row);
+    }
+    uint8_t* at = m_Stream.Row(row);
+    if (at == nullptr)
+        return;
+    if (count > m_nColumns)
+        count = m_nColumns;
+    // The colours are 0x00BBGGRR; the file wants blue, green, red (and a
+    // fourth byte, left zero, at 32 bits).
+    const std::size_t step = static_cast<std::size_t>(m_nBytesPerPixel);
+    for (int column = 0; column < count; ++column) {
+        const uint32_t c = colorrefs[column];
+        at[0] = static_cast<uint8_t>(c >> 16);
+        at[1] = static_cast<uint8_t>(c >> 8);
+        at[2] = static_cast<uint8_t>(c);
+        at += step;
+    }
+}

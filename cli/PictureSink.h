@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "picture/BitmapStream.h"
 #include "render/Renderer.h"
 
 // Shows "Please wait while drawing the fractal: 42%" on one terminal line
@@ -63,4 +64,27 @@ private:
     int m_nUsedRows = 0;
     int m_nLastRow = -1;
     std::vector<uint32_t> m_Pixels;
+};
+
+// The same picture written into its bitmap file as the rows come, so that
+// the process holds a band of rows, never the picture (BitmapStream.h).
+class CStreamingPictureSink : public IPixelSink {
+public:
+    CStreamingPictureSink(const ScreenMetrics& metrics, const GridExtent& extent, CRenderProgress& progress,
+                          CBitmapStream& stream);
+
+    ScreenMetrics GetScreenMetrics() override { return m_Metrics; }
+    void SetStatusText(const char* text) override;
+    void ShowCursor(bool) override {}
+    void SetPixel(int column, int row, uint32_t colorref) override;
+    void SetRow(int row, const uint32_t* colorrefs, int count) override;
+
+private:
+    ScreenMetrics m_Metrics;
+    CRenderProgress& m_Progress;
+    CBitmapStream& m_Stream;
+    int m_nColumns = 0;
+    int m_nRows = 0;
+    int m_nBytesPerPixel = 4;
+    int m_nLastRow = -1;
 };

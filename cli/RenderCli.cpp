@@ -17,7 +17,7 @@
 #include "fractal/Fractal.h"
 #include "fractal/FractalSettings.h"
 #include "picture/AutoSavePath.h"
-#include "picture/PixelBufferSource.h"
+#include "picture/BitmapStream.h"
 #include "picture/SavePicture.h"
 #include "render/FastRenderer.h"
 
@@ -203,26 +203,37 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
                                          + std::to_string(extent.rows) + " pixels, more than "
                                          + std::to_string(CLI_MAX_PIXELS) + "; nothing was written.");
 
-    CRenderProgress progress(err, env.bErrIsTerminal, env.clock);
-    CPictureSink sink(request.screen, extent, progress);
-    RenderOptions options;
-    options.threads = request.threads;
-    RenderPicture(*fractal, viewport, settings.Color, sink, options);
-
-    const std::string folderPath = QFile::encodeName(folder).toStdString();
-    const SavePlan plan = bAutomatic ? PlanAutomaticSave(folderPath, settings.Type, settings.Constant,
-                                                         settings.Function, LocalTimeNow())
-                                     : PlanChosenSave(QFile::encodeName(request.output).toStdString());
-    if (!plan.ok)
-        return Fail(err, CLI_FAILED, plan.error);
-
-    CPixelBufferSource source(sink.Pixels(), sink.Width(), sink.Height(), request.bits, sink.Stride());
     std::string failure;
     const BitmapReport report = [&failure](const BitmapFailure& what) {
         if (failure.empty())
             failure = what.Message();
     };
-    const std::string path = SavePicture(plan, source, report);
+    // The file is begun before the render and takes the rows as they come:
+    // a target that cannot be written is told at once, and the picture is
+    // never held whole.
+    const std::string folderPath = QFile::encodeName(folder).toStdString();
+    const std::string outputPath = QFile::encodeName(request.output).toStdString();
+    CWholeFile file;
+    if (!BeginSave(bAutomatic, bAutomatic ? folderPath : outputPath, file, report))
+        return Fail(err, CLI_FAILED, failure);
+    CBitmapStream stream(file, report);
+    if (!stream.Begin(extent.columns, extent.rows, request.bits))
+        return Fail(err, CLI_FAILED, failure);
+
+    CRenderProgress progress(err, env.bErrIsTerminal, env.clock);
+    CStreamingPictureSink sink(request.screen, extent, progress, stream);
+    RenderOptions options;
+    options.threads = request.threads;
+    RenderPicture(*fractal, viewport, settings.Color, sink, options);
+    if (!stream.Finish())
+        return Fail(err, CLI_FAILED, failure.empty() ? "The picture could not be written." : failure);
+
+    const SavePlan plan = bAutomatic ? PlanAutomaticSave(folderPath, settings.Type, settings.Constant,
+                                                         settings.Function, LocalTimeNow())
+                                     : PlanChosenSave(outputPath);
+    if (!plan.ok)
+        return Fail(err, CLI_FAILED, plan.error);
+    const std::string path = CommitSave(plan, file, report);
     if (path.empty())
         return Fail(err, CLI_FAILED, failure.empty() ? "The picture could not be written to " + plan.path + "." : failure);
 

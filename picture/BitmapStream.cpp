@@ -1,0 +1,128 @@
+#include "picture/BitmapStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// About this many bytes of rows are held and written at once: few enough
+// to stay in the processor's caches, many enough that the calls cost
+// nothing beside the rows.
+constexpr std::size_t BAND_BYTES = 512 * 1024;
+
+// The properties of a picture not held anywhere, for the header.
+class CPictureShape : public IBitmapSource {
+public:
+    CPictureShape(int width, int height, int bits) : m_nWidth(width), m_nHeight(height), m_nBits(bits) {}
+    bool GetProperties(BitmapProperties* out, std::string* reason) override
+    {
+        if (m_nBits != 24 && m_nBits != 32) {
+            *reason = "only 24 and 32 bits per pixel can be written";
+            return false;
+        }
+        out->width = m_nWidth;
+        out->height = m_nHeight;
+        out->planes = 1;
+        out->bitsPerPixel = static_cast<uint16_t>(m_nBits);
+        return true;
+    }
+    bool ExtractRows(BitmapInfoBlock&, uint8_t*, std::size_t, std::string* reason) override
+    {
+        *reason = "the picture is written as it is drawn";
+        return false;
+    }
+
+private:
+    int m_nWidth;
+    int m_nHeight;
+    int m_nBits;
+};
+
+}  // namespace
+
+CBitmapStream::CBitmapStream(CWholeFile& file, const BitmapReport& report) : m_File(file), m_Report(report) {}
+
+bool CBitmapStream::Begin(int width, int height, int bitsPerPixel)
+{
+    CPictureShape shape(width, height, bitsPerPixel);
+    if (!BuildBitmapInfo(shape, &m_Info, m_Report)) {
+        m_bFailed = true;
+        m_File.Abandon();
+        return false;
+    }
+    m_nRowBytes = m_Info.RowBytes();
+    m_nHeight = height;
+    m_nBandRows = m_nRowBytes == 0 ? 1
+                                   : static_cast<int>(std::max<std::size_t>(
+                                         1, std::min<std::size_t>(static_cast<std::size_t>(height),
+                                                                  BAND_BYTES / m_nRowBytes)));
+    try {
+        m_Written.assign(static_cast<std::size_t>(height), false);
+    } catch (const std::bad_alloc&) {
+        m_bFailed = true;
+    }
+    m_Band.reset(new (std::nothrow) uint8_t[static_cast<std::size_t>(m_nBandRows) * m_nRowBytes + 1]);
+    if (!m_Band || m_bFailed) {
+        m_bFailed = true;
+        m_File.Abandon();
+        if (m_Report)
+            m_Report(BitmapFailure{STEP_GLOBALALLOC, "", std::strerror(ENOMEM), ENOMEM});
+        return false;
+    }
+    const auto fileHeader = EncodeFileHeader(m_Info);
+    const std::vector<uint8_t> infoBytes = m_Info.Encode();
+    if (!m_File.WriteAt(0, fileHeader.data(), fileHeader.size()) ||
+        !m_File.WriteAt(fileHeader.size(), infoBytes.data(), infoBytes.size())) {
+        m_bFailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool CBitmapStream::Flush()
+{
+    if (m_nFirst < 0 || m_bFailed)
+        return !m_bFailed;
+    // The band's rows lie bottom row first in the buffer, as in the file.
+    const int bottomFileRow = m_nHeight - m_nFirst - m_nCount;
+    const uint64_t offset = m_Info.PixelOffset() + static_cast<uint64_t>(bottomFileRow) * m_nRowBytes;
+    const std::size_t size = static_cast<std::size_t>(m_nCount) * m_nRowBytes;
+    m_nFirst = -1;
+    if (!m_File.WriteAt(offset, m_Band.get(), size)) {
+        m_bFailed = true;
+        return false;
+    }
+    m_File.Hand(offset, size);
+    return true;
+}
+
+uint8_t* CBitmapStream::Row(int row)
+{
+    if (m_bFailed || row < 0 || row >= m_nHeight)
+        return nullptr;
+    if (m_nFirst < 0 || row < m_nFirst || row >= m_nFirst + m_nCount) {
+        if (!Flush())
+            return nullptr;
+        m_nFirst = row;
+        m_nCount = std::min(m_nBandRows, m_nHeight - row);
+        std::memset(m_Band.get(), 0, static_cast<std::size_t>(m_nCount) * m_nRowBytes);
+    }
+    m_Written[static_cast<std::size_t>(row)] = true;
+    return m_Band.get() + static_cast<std::size_t>(m_nFirst + m_nCount - 1 - row) * m_nRowBytes;
+}
+
+bool CBitmapStream::Finish()
+{
+    if (!Flush())
+        return false;
+    if (std::find(m_Written.begin(), m_Written.end(), false) != m_Written.end()) {
+        m_bFailed = true;
+        m_File.Abandon();
+        if (m_Report)
+            m_Report(BitmapFailure{STEP_GETDIBITS, "", "some rows of the picture were never drawn", 0});
+        return false;
+    }
+    return true;
+}

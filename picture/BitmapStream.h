@@ -1,0 +1,53 @@
+// A bitmap written into its file while the picture is drawn: the rows come
+// top row first, as a drawing loop makes them, and go to the file a band
+// at a time at their place (the format stores the bottom row first), each
+// band handed to the disk once written. Only a band of rows is ever held,
+// never the picture, and the file is put in place by the save layer only
+// once every row is there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "picture/BitmapFormat.h"
+#include "picture/WholeFile.h"
+
+class CBitmapStream {
+public:
+    // The file must have been begun; it is not committed here.
+    CBitmapStream(CWholeFile& file, const BitmapReport& report);
+
+    // Writes the headers of a width x height picture of 24 or 32 bits per
+    // pixel. False once the failure has gone to the report.
+    bool Begin(int width, int height, int bitsPerPixel);
+
+    // The bytes of row `row` (0 the top), 3 or 4 per pixel in blue, green,
+    // red order, to be filled by the caller; its padding is zero. The rows
+    // of a band come in order; a row outside the band held sends the band
+    // to the file first. Null after a failure.
+    uint8_t* Row(int row);
+
+    // Every row written? Sends the last band; false (reported) when a row
+    // never came or a write failed.
+    bool Finish();
+
+    std::size_t RowBytes() const { return m_nRowBytes; }
+
+private:
+    bool Flush();
+
+    CWholeFile& m_File;
+    BitmapReport m_Report;
+    BitmapInfoBlock m_Info;
+    std::size_t m_nRowBytes = 0;
+    int m_nHeight = 0;
+    int m_nBandRows = 0;
+    int m_nFirst = -1;    // the band's top row, -1 none
+    int m_nCount = 0;     // rows in the band
+    std::unique_ptr<uint8_t[]> m_Band;
+    std::vector<bool> m_Written;
+    bool m_bFailed = false;
+};
