@@ -45,6 +45,8 @@ CComplex LoadConstant(IProfile& profile, const char* key, const CComplex& defaul
 
 void LoadSettings(FractalSettings& settings, IProfile& profile)
 {
+    // Eleven rewrites of a big hand-edited profile took a minute; one will do.
+    CProfileBatch batch(profile);
     settings.Type = LoadInt(profile, PROFILE_KEY_TYPE, DEFAULT_TYPE);
     settings.Percentage = LoadInt(profile, PROFILE_KEY_PERCENTAGE, DEFAULT_PERCENTAGE);
     LoadFixed(profile, PROFILE_KEY_XPOS, DEFAULT_XPOS, settings.XPos);

@@ -53,7 +53,8 @@ inline constexpr const char* DEFAULT_SAVINGFOLDER = "";
 extern FractalSettings g_Settings;
 
 // Reads every key from the profile's "Zentavo" section into `settings`,
-// with its default when missing, and writes each value straight back.
+// with its default when missing, and writes each value straight back, all
+// the writes in one batch of the profile.
 void LoadSettings(FractalSettings& settings, IProfile& profile);
 
 // The settings that make a picture, as the profile's own lines: one

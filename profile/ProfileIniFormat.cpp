@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -55,10 +57,15 @@ void AppendUnit(QByteArray& out, const QString& text, qsizetype& i)
 
 QString TextFromBytes(const char* data, qsizetype size)
 {
-    QString out;
-    out.reserve(size);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     qsizetype i = 0;
+    while (i < size && bytes[i] < 0x80)
+        ++i;
+    if (i == size)
+        return QString::fromLatin1(data, size);
+    QString out;
+    out.reserve(size);
+    out += QLatin1String(data, i);
     while (i < size) {
         const unsigned char lead = bytes[i];
         if (lead < 0x80) {
@@ -231,10 +238,26 @@ std::optional<QString> UnescapedValue(const QString& written)
 QString ValueText(const QByteArray& written)
 {
     const QString literal = TextFromBytes(written.constData(), written.size());
+    // Without quotes, backslashes or a doubled "@" the writer's form of a
+    // text is the text itself.
+    if (!written.contains('"') && !written.contains('\\') && !written.startsWith("@@"))
+        return literal;
     const std::optional<QString> unescaped = UnescapedValue(literal);
     if (unescaped && *unescaped != literal && EscapedValue(*unescaped) == written)
         return *unescaped;
     return literal;
+}
+
+bool SameText(const QByteArray& written, const QString& text)
+{
+    if (!written.contains('"') && !written.contains('\\') && !written.startsWith("@@")) {
+        bool ascii = true;
+        for (const char ch : written)
+            ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+        if (ascii)
+            return QLatin1StringView(written) == text;
+    }
+    return ValueText(written) == text;
 }
 
 // Keys as QSettings' INI writer writes them: "/" as "\", letters, digits,
@@ -270,6 +293,8 @@ QByteArray EscapedKey(const QString& key)
 QString UnescapedKey(const QByteArray& written)
 {
     const QString text = TextFromBytes(written.constData(), written.size());
+    if (!written.contains('%') && !written.contains('\\'))
+        return text;
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
@@ -325,6 +350,7 @@ public:
     };
 
     explicit IniLines(const QByteArray& data)
+        : m_nBytes(data.size())
     {
         const char* p = data.constData();
         const char* const end = p + data.size();
@@ -374,34 +400,72 @@ public:
     }
 
     const std::vector<Entry>& Entries() const { return m_Entries; }
+    qsizetype Bytes() const { return m_nBytes; }
     const QHash<QString, Section>& Sections() const { return m_Sections; }
 
 private:
     std::vector<Entry> m_Entries;
     QHash<QString, Section> m_Sections;
+    qsizetype m_nBytes = 0;
 };
+
+QString FileNameOf(const QIODevice& device)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    return file != nullptr ? file->fileName() : QString();
+}
+
+// The lines of the file read last, kept for the write that usually follows
+// (the settings load's), so that the writer need not read them again. Lines
+// that are out of date do no harm: a line is only ever written for a value
+// it reads as.
+class LastRead {
+public:
+    void Keep(const QString& path, std::shared_ptr<const IniLines> lines)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Path = path;
+        m_Lines = std::move(lines);
+    }
+    std::shared_ptr<const IniLines> Take(const QString& path)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        if (path.isEmpty() || path != m_Path)
+            return nullptr;
+        m_Path.clear();
+        return std::move(m_Lines);
+    }
+
+private:
+    std::mutex m_Mutex;
+    QString m_Path;
+    std::shared_ptr<const IniLines> m_Lines;
+};
+
+LastRead g_LastRead;
 
 bool ReadProfileIni(QIODevice& device, QSettings::SettingsMap& map)
 {
-    const IniLines lines(device.readAll());
-    for (const IniLines::Entry& entry : lines.Entries())
+    auto lines = std::make_shared<const IniLines>(device.readAll());
+    for (const IniLines::Entry& entry : lines->Entries())
         map.insert(entry.key, ValueText(entry.value));
+    g_LastRead.Keep(FileNameOf(device), std::move(lines));
     return true;
 }
 
-// The file as it is now, read again by the writer: a value that is written
-// back unchanged keeps its line, and the sections their order and headers.
+// The file as it is now, for the writer: a value that is written back
+// unchanged keeps its line, and the sections their order and headers.
 // QSettings writes into a new file that replaces the old one, so the old
 // one is still there to read.
-IniLines CurrentFile(QIODevice& device)
+std::shared_ptr<const IniLines> CurrentFile(const QIODevice& device)
 {
-    const auto* target = qobject_cast<QFileDevice*>(&device);
-    if (target == nullptr)
-        return IniLines(QByteArray());
-    QFile current(target->fileName());
-    if (!current.open(QIODevice::ReadOnly))
-        return IniLines(QByteArray());
-    return IniLines(current.readAll());
+    const QString path = FileNameOf(device);
+    if (auto kept = g_LastRead.Take(path))
+        return kept;
+    QFile current(path);
+    if (path.isEmpty() || !current.open(QIODevice::ReadOnly))
+        return std::make_shared<const IniLines>(QByteArray());
+    return std::make_shared<const IniLines>(current.readAll());
 }
 
 struct OutputSection {
@@ -413,18 +477,27 @@ struct OutputSection {
 
 bool WriteProfileIni(QIODevice& device, const QSettings::SettingsMap& map)
 {
-    const IniLines current = CurrentFile(device);
+    const std::shared_ptr<const IniLines> lines = CurrentFile(device);
+    const IniLines& current = *lines;
     QHash<QString, const IniLines::Entry*> kept;
+    kept.reserve(static_cast<qsizetype>(current.Entries().size()));
     for (const IniLines::Entry& entry : current.Entries())
         kept.insert(entry.key, &entry);  // the last of equal keys counts, as in the reader
 
+    // The keys of a section follow each other in the map's order; only keys
+    // outside any section come in between.
     QMap<QString, OutputSection> sections;
+    OutputSection* last = nullptr;
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
-        const QString name = slash < 0 ? QString() : it.key().left(slash);
-        OutputSection& section = sections[name];
-        section.name = name;
-        section.entries.push_back(it);
+        const QString& key = it.key();
+        if (last == nullptr || last->name.isEmpty() || key.size() <= last->name.size()
+            || key.at(last->name.size()) != QLatin1Char('/') || !key.startsWith(last->name)) {
+            const qsizetype slash = key.indexOf(QLatin1Char('/'));
+            const QString name = slash < 0 ? QString() : key.left(slash);
+            last = &sections[name];
+            last->name = name;
+        }
+        last->entries.push_back(it);
     }
     std::vector<OutputSection*> ordered;
     for (OutputSection& section : sections) {
@@ -439,6 +512,7 @@ bool WriteProfileIni(QIODevice& device, const QSettings::SettingsMap& map)
                      [](const OutputSection* a, const OutputSection* b) { return a->order < b->order; });
 
     QByteArray out;
+    out.reserve(static_cast<qsizetype>(current.Bytes() + current.Bytes() / 8 + 4096));
     bool first = true;
     for (const OutputSection* section : ordered) {
         if (!first)
@@ -456,7 +530,7 @@ bool WriteProfileIni(QIODevice& device, const QSettings::SettingsMap& map)
         for (const auto& it : section->entries) {
             const QString text = ProfileValueText(it.value());
             const auto line = kept.constFind(it.key());
-            if (line != kept.constEnd() && (*line)->section == section->name && ValueText((*line)->value) == text) {
+            if (line != kept.constEnd() && (*line)->section == section->name && SameText((*line)->value, text)) {
                 out += (*line)->line;
             } else {
                 const QString key = section->name.isEmpty() ? it.key() : it.key().mid(section->name.size() + 1);

@@ -57,8 +57,7 @@ int CQSettingsProfile::GetProfileInt(const char* section, const char* key, int d
 bool CQSettingsProfile::WriteProfileInt(const char* section, const char* key, int value)
 {
     m_Settings->setValue(KeyPath(section, key), value);
-    m_Settings->sync();
-    return m_Settings->status() == QSettings::NoError;
+    return Commit();
 }
 
 std::string CQSettingsProfile::GetProfileString(const char* section, const char* key, const char* defaultValue)
@@ -74,6 +73,26 @@ bool CQSettingsProfile::WriteProfileString(const char* section, const char* key,
     // Bytes that are not UTF-8 travel as lone surrogates and reach the file
     // as the same bytes.
     m_Settings->setValue(KeyPath(section, key), ProfileTextFromBytes(value != nullptr ? value : ""));
+    return Commit();
+}
+
+void CQSettingsProfile::BeginBatch()
+{
+    ++m_nBatchDepth;
+}
+
+bool CQSettingsProfile::EndBatch()
+{
+    if (m_nBatchDepth > 0)
+        --m_nBatchDepth;
+    return Commit();
+}
+
+bool CQSettingsProfile::Commit()
+{
+    if (m_nBatchDepth > 0)
+        return true;
+    // QSettings keeps the values set in order and writes them all at once.
     m_Settings->sync();
     return m_Settings->status() == QSettings::NoError;
 }

@@ -22,9 +22,15 @@ public:
     bool WriteProfileInt(const char* section, const char* key, int value) override;
     std::string GetProfileString(const char* section, const char* key, const char* defaultValue) override;
     bool WriteProfileString(const char* section, const char* key, const char* value) override;
+    void BeginBatch() override;
+    bool EndBatch() override;
 
     QSettings& Settings() { return *m_Settings; }
 
 private:
+    // Stores what was set unless a batch holds it.
+    bool Commit();
+
     std::unique_ptr<QSettings> m_Settings;
+    int m_nBatchDepth = 0;
 };

@@ -12,10 +12,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <QFileInfo>
+
 #include "AppFixture.h"
 #include "app/MainFrame.h"
 #include "app/Resource.h"
 #include "fractal/FractalSettings.h"
+#include "tests/support/FileRewrites.h"
 #include "view/ZentavoView.h"
 
 namespace {
@@ -58,6 +61,21 @@ TEST_F(AppTest, EmptyProfileGetsElevenKeysWithTheDefaults)
     EXPECT_EQ(profile->childGroups(), QStringList{QStringLiteral("Zentavo")});
     EXPECT_EQ(g_Settings.Size, 2.0);
     EXPECT_TRUE(m_MessageBoxes.isEmpty());
+}
+
+// Start-up writes every key back, but the file is written anew only once,
+// however many keys it holds.
+TEST_F(AppTest, StartRewritesTheProfileOnce)
+{
+    Seed("Size", QStringLiteral("1.5"));
+    for (int k = 0; k < 200; ++k)
+        Seed(QStringLiteral("Junk%1").arg(k).toLatin1().constData(), k);
+    CFileRewrites rewrites(m_Dir.path().toStdString(), QFileInfo(ProfilePath()).fileName().toStdString());
+    ASSERT_TRUE(rewrites.Ok());
+    Start();
+    EXPECT_EQ(rewrites.Count(), 1);
+    EXPECT_EQ(ReadProfile()->value(QStringLiteral("Zentavo/Bound")).toString(), QStringLiteral("2.000000"));
+    EXPECT_EQ(g_Settings.Size, 1.5);
 }
 
 TEST_F(AppTest, StartsMaximisedAndUntitled)

@@ -25,7 +25,7 @@ const std::map<std::string, std::vector<std::string>>& Rules()
         {"view", {"expr", "fractal", "render", "picture", "profile", "dialogs"}},
         {"app", {"expr", "fractal", "render", "picture", "profile", "dialogs", "view"}},
         {"cli", {"expr", "fractal", "render", "picture", "profile"}},
-        {"bench", {"expr", "fractal", "render"}},
+        {"bench", {"expr", "fractal", "render", "profile"}},
         {"tests/support", {"expr", "fractal", "render"}},
         {"tests/layering", {"tests/support"}},
         {"tests/help", {"tests/support"}},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "profile/QSettingsProfile.h"
+#include "tests/support/FileRewrites.h"
 #include "fractal/FractalSettings.h"
 
 namespace {
@@ -140,6 +141,28 @@ TEST_F(QSettingsProfileTest, AProfileThatCannotBeStoredReportsTheWriteAsFailed)
     CQSettingsProfile profile(blocker + QStringLiteral("/Zentavo.ini"));
     EXPECT_FALSE(profile.WriteProfileInt("Zentavo", "Type", 1));
     EXPECT_FALSE(profile.WriteProfileString("Zentavo", "Function", "z = c"));
+}
+
+// The settings load writes all eleven keys, and the file is written anew once
+// for all of them; after it every write reaches the file at once.
+TEST_F(QSettingsProfileTest, TheLoadRewritesTheFileOnceAndLaterWritesEachAtOnce)
+{
+    WriteRaw("[Zentavo]\nSize=1.5abc\nJunk=1\n");
+    CFileRewrites rewrites(m_Dir.path().toStdString(), "Zentavo.ini");
+    ASSERT_TRUE(rewrites.Ok());
+    CQSettingsProfile profile(IniPath());
+    FractalSettings settings;
+    LoadSettings(settings, profile);
+    EXPECT_EQ(rewrites.Count(), 1);
+    EXPECT_EQ(ReadBack(QStringLiteral("Zentavo/Bound")).toString(), QStringLiteral("2.000000"));
+    EXPECT_EQ(ReadBack(QStringLiteral("Zentavo/Size")).toString(), QStringLiteral("1.5abc"));
+
+    EXPECT_TRUE(profile.WriteProfileString("Zentavo", "Size", "3.000000"));
+    EXPECT_EQ(rewrites.Count(), 2);
+    EXPECT_EQ(ReadBack(QStringLiteral("Zentavo/Size")).toString(), QStringLiteral("3.000000"));
+    EXPECT_TRUE(profile.WriteProfileInt("Zentavo", "SavingMode", 1));
+    EXPECT_EQ(rewrites.Count(), 3);
+    EXPECT_EQ(ReadBack(QStringLiteral("Zentavo/SavingMode")).toInt(), 1);
 }
 
 TEST_F(QSettingsProfileTest, FirstStartWritesTheFileAsItAlwaysWas)
