@@ -1,9 +1,5 @@
-// The escape-count kernels in lane-steps per second: one lane-step is one
-// point taking one step, the unit every kernel shares, so the plain loop,
-// the row kernels and the bare arithmetic of a step can be set side by side.
-// Pictures are those of a 1920 x 1080 screen (1920 x 1080 points): the
-// default view, whose points mostly escape within a few steps, and the
-// interior view (x -0.1, size 0.2), where every point takes all 200 steps.
+// The row kernels in lane-steps per second (see BenchPictures.h), and the
+// bare arithmetic of a step: the machine's own limit for these kernels.
 #include <benchmark/benchmark.h>
 
 #include <immintrin.h>
@@ -11,79 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "BenchPictures.h"
 #include "fractal/Fractal.h"
 #include "render/EscapeThreshold.h"
 #include "render/FastKernels.h"
-#include "render/Renderer.h"
 
 namespace {
 
-struct Grid {
-    std::vector<double> xs;
-    std::vector<double> ys;
-};
-
-// The points of the picture, as the drawing loop adds them up.
-Grid MakeGrid(const Viewport& viewport)
-{
-    const ScreenMetrics screen{1920, 1080};
-    const ViewGrid grid = ComputeGrid(viewport.size, screen);
-    Grid points;
-    for (double x = viewport.x - viewport.size; viewport.x + viewport.size > x; x += grid.dx)
-        points.xs.push_back(x);
-    for (double y = viewport.y - viewport.size; viewport.y + viewport.size > y; y += grid.dy)
-        points.ys.push_back(y);
-    return points;
-}
-
-const Viewport VIEWS[] = {{0.0, 0.0, 2.0}, {-0.1, 0.0, 0.2}};
-
-int64_t LaneSteps(const std::vector<int>& counts)
-{
-    int64_t steps = 0;
-    for (int count : counts)
-        steps += count < 0 ? CFractal::MAX_ITERATIONS : count + 1;
-    return steps;
-}
-
-void ReportLaneSteps(benchmark::State& state, int64_t stepsPerPicture)
-{
-    state.counters["lane_steps"] = static_cast<double>(stepsPerPicture);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * stepsPerPicture);
-}
-
-void SetUpFractal(CFractal& fractal, int kind)
-{
-    DefineIteratorVariables(fractal.m_Engine);
-    fractal.m_Engine.Compile("z = z * z + c");
-    fractal.SetType(kind);
-    fractal.SetBound(2.0);
-    fractal.SetConstant(CComplex(-0.8, 0.156));
-}
-
-// The plain definition, point by point, straight into an array of counts.
-// Arguments: view (0 default, 1 interior), kind.
-void BM_PlainLoop(benchmark::State& state)
-{
-    const Grid grid = MakeGrid(VIEWS[state.range(0)]);
-    CFractal fractal;
-    SetUpFractal(fractal, static_cast<int>(state.range(1)));
-    std::vector<int> counts(grid.xs.size() * grid.ys.size());
-    for (auto _ : state) {
-        int* out = counts.data();
-        for (double y : grid.ys)
-            for (double x : grid.xs)
-                *out++ = fractal.Iterate(CComplex(x, y));
-        benchmark::DoNotOptimize(counts.data());
-    }
-    ReportLaneSteps(state, LaneSteps(counts));
-}
-BENCHMARK(BM_PlainLoop)
-    ->ArgNames({"view", "kind"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 2})
-    ->Unit(benchmark::kMillisecond);
+using namespace bench;
 
 // The row kernel this processor gets (or the baseline one), one thread.
 // Arguments: view, kind, isa (0 the selected kernel, 1 the baseline).
