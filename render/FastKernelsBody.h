@@ -25,9 +25,9 @@ typedef long long m2 __attribute__((vector_size(16)));
 
 // One vector of four doubles is one register with AVX, two without.
 #ifdef __AVX__
-constexpr int SQUARE_VECTORS = 4;
+constexpr int SQUARE_VECTORS = 5;
 #else
-constexpr int SQUARE_VECTORS = 2;
+constexpr int SQUARE_VECTORS = 3;
 #endif
 
 // By reference: a 32-byte vector passed by value changes the calling
@@ -46,7 +46,7 @@ inline int Bits(const m4& mask)
 inline bool Any(const m4& mask)
 {
 #ifdef __AVX__
-    return _mm256_movemask_pd(reinterpret_cast<__m256d>(mask)) != 0;
+    return !_mm256_testz_pd(reinterpret_cast<__m256d>(mask), reinterpret_cast<__m256d>(mask));
 #else
     const m2 lo = __builtin_shufflevector(mask, mask, 0, 1);
     const m2 hi = __builtin_shufflevector(mask, mask, 2, 3);
@@ -106,8 +106,21 @@ inline void OrEscaped(v4& any, const v4& modulus, const v4& threshold)
     any = reinterpret_cast<v4>(_mm256_or_pd(reinterpret_cast<__m256d>(any),
         _mm256_cmp_pd(reinterpret_cast<__m256d>(modulus), reinterpret_cast<__m256d>(threshold), _CMP_GE_OQ)));
 #else
-    any = reinterpret_cast<v4>(reinterpret_cast<m4>(any) | (modulus >= threshold));
+    // Two SSE2 halves: the generic vector compare would go lane by lane.
+    const __m128d* m = reinterpret_cast<const __m128d*>(&modulus);
+    const __m128d* t = reinterpret_cast<const __m128d*>(&threshold);
+    __m128d* a = reinterpret_cast<__m128d*>(&any);
+    a[0] = _mm_or_pd(a[0], _mm_cmpge_pd(m[0], t[0]));
+    a[1] = _mm_or_pd(a[1], _mm_cmpge_pd(m[1], t[1]));
 #endif
+}
+
+// The lanes whose modulus >= threshold, lane 0 in bit 0.
+inline int EscapedBits(const v4& modulus, const v4& threshold)
+{
+    v4 escaped = v4{};
+    OrEscaped(escaped, modulus, threshold);
+    return Bits(reinterpret_cast<const m4&>(escaped));
 }
 
 // Lane masks by their four bits, lane 0 in bit 0.
@@ -166,10 +179,17 @@ inline void Select(const m4& mask, const v4& yes, v4& out)
 // same for every point (z starting at the point): kinds 0 and 1, and the
 // formula kinds whose program is exactly that.
 //
-// Every step keeps the squares of z: z.re*z.re, z.im*z.im and z.re*z.im
-// are what the escape test of one step and the product of the next both
-// need, so they are computed once. z.im*z.re + z.re*z.im is p + p with
-// p = z.re*z.im (the two products are the same double).
+// The squares of z, z.re*z.re and z.im*z.im, are what the escape test of
+// one step and the product of the next both need, so each is computed
+// once; z.im*z.re + z.re*z.im is p + p with p = z.re*z.im (the two
+// products are the same double). From one step to the next a lane carries
+// only what the next step adds c to: z.re*z.re - z.im*z.im and p + p, two
+// registers per vector, so that enough vectors fit in the registers to
+// hide the latency of a step.
+//
+// The chunk's first group tells whether its points escape early; where
+// they mostly do not (inside the set), the rest of the chunk goes straight
+// to the long loop.
 //
 // Most points of a usual picture escape within a few steps. They are
 // taken in fixed groups first: a group runs its first steps together and
@@ -193,15 +213,17 @@ public:
         for (int k = 0; k < SIZE; ++k) {
             m_X[k] = m_Re[k] = m_Im[k] = 0.0;
             m_Index[k] = -1;
+            m_Done[k] = 0;
         }
-        for (int v = 0; v < V; ++v)
-            for (int lane = 0; lane < 4; ++lane)
-                m_Ci[v][lane] = POINT_IS_C ? task.y : c.im;
+        for (int v = 0; v < V; ++v) {
+            m_Cr[v] = v4{} + c.re;
+            m_Ci[v] = v4{} + (POINT_IS_C ? task.y : c.im);
+        }
     }
 
     // At least four points wait, unless the row is used up: then the
     // entries past the last are 0 with index -1.
-    void Fill()
+    __attribute__((noinline)) void Fill()
     {
         if (m_Count - m_Taken >= 4)
             return;
@@ -211,14 +233,27 @@ public:
             m_Re[keep] = m_Re[k];
             m_Im[keep] = m_Im[k];
             m_Index[keep] = m_Index[k];
+            m_Done[keep] = m_Done[k];
         }
         m_Count = keep;
         m_Taken = 0;
         const int n = m_Task.n;
         while (m_Count < 4 && m_RowNext < n) {
             const int end = m_RowNext + CHUNK - m_Count < n ? m_RowNext + CHUNK - m_Count : n;
-            for (; m_RowNext < end; m_RowNext += GROUP)
-                FirstSteps(m_RowNext, end - m_RowNext < GROUP ? end - m_RowNext : GROUP);
+            // The chunk's first group tells whether its points mostly stay
+            // inside for the first steps; if so, the others go straight
+            // to the long loop, which takes those steps at full speed.
+            bool direct = false;
+            for (bool first = true; m_RowNext < end; m_RowNext += GROUP, first = false) {
+                const int count = end - m_RowNext < GROUP ? end - m_RowNext : GROUP;
+                if (direct) {
+                    Direct(m_RowNext, count);
+                } else {
+                    const int before = m_Count;
+                    FirstSteps(m_RowNext, count);
+                    direct = first && 4 * (m_Count - before) >= 3 * count;
+                }
+            }
             m_RowNext = end;
         }
         for (int k = m_Count; k < m_Count + 4; ++k) {
@@ -230,75 +265,104 @@ public:
     const double* X() const { return m_X + m_Taken; }
     const double* Re() const { return m_Re + m_Taken; }
     const double* Im() const { return m_Im + m_Taken; }
-    // The point the next lane gets, -1 when the row is used up.
-    int Take()
+    // The point the next lane gets, -1 when the row is used up, and the
+    // steps it has taken.
+    int Take(int& done)
     {
         const int index = m_Index[m_Taken];
+        done = m_Done[m_Taken];
         if (index >= 0)
             ++m_Taken;
         return index;
     }
 
 private:
+    // Points that take no step here: z as the kind starts it.
+    void Direct(int first, int count)
+    {
+        for (int k = 0; k < count; ++k) {
+            const double x = m_Task.xs[first + k];
+            m_X[m_Count] = x;
+            m_Re[m_Count] = POINT_IS_C ? 0.0 : x;
+            m_Im[m_Count] = POINT_IS_C ? 0.0 : m_Task.y;
+            m_Index[m_Count] = first + k;
+            m_Done[m_Count] = 0;
+            ++m_Count;
+        }
+    }
+
     // The first steps of up to GROUP points from `first` on. The lanes
     // only note which of them escaped at each step; the counts are read
     // off those notes afterwards.
-    void FirstSteps(int first, int count)
+    __attribute__((noinline)) void FirstSteps(int first, int count)
     {
         const RowTask& task = m_Task;
         const v4 threshold = v4{} + task.threshold;
-        const double* xs = task.xs + first;
-        if (count < GROUP) {
+        double* const points = reinterpret_cast<double*>(m_Points);
+        if (count == GROUP) {
+            __builtin_memcpy(points, task.xs + first, sizeof m_Points);
+        } else {
             for (int k = 0; k < GROUP; ++k)
-                m_Tail[k] = k < count ? xs[k] : 0.0;
-            xs = m_Tail;
+                points[k] = k < count ? task.xs[first + k] : 0.0;
         }
-        const v4* const ciV = reinterpret_cast<const v4*>(m_Ci);
-        v4 cr[V], rr[V], ii[V], p[V];
+        // c from memory, as in the long loop: the registers are for z.
+        const v4* const crV = POINT_IS_C ? m_Points : m_Cr;
+        const v4* const ciV = m_Ci;
+        // What the next step needs of z: the difference of its squares
+        // and twice the product of its parts.
+        v4 d[V], t[V];
+#pragma GCC unroll 8
         for (int v = 0; v < V; ++v) {
-            v4 x;
-            __builtin_memcpy(&x, xs + 4 * v, sizeof x);
             if (POINT_IS_C) {
-                cr[v] = x;
-                rr[v] = ii[v] = p[v] = v4{};
+                d[v] = t[v] = v4{};
             } else {
-                cr[v] = v4{} + m_C.re;
                 const v4 y = v4{} + task.y;
-                rr[v] = x * x;
-                ii[v] = y * y;
-                p[v] = x * y;
+                const v4 p = m_Points[v] * y;
+                d[v] = m_Points[v] * m_Points[v] - y * y;
+                t[v] = p + p;
             }
         }
         const unsigned all = (1u << GROUP) - 1;
         unsigned seen = all & ~((1u << count) - 1);
         unsigned escapedAt[FIRST_STEPS];
         int steps = 0;
-        while (steps < FIRST_STEPS) {
+        // One step of every lane; `last` keeps the z it reaches.
+        auto step = [&](bool last) {
             v4 any = v4{};
 #pragma GCC unroll 8
             for (int v = 0; v < V; ++v) {
-                const v4 re = (rr[v] - ii[v]) + cr[v];
-                const v4 im = (p[v] + p[v]) + ciV[v];
-                rr[v] = re * re;
-                ii[v] = im * im;
-                p[v] = re * im;
-                OrEscaped(any, rr[v] + ii[v], threshold);
-                m_LastRe[v] = re;
-                m_LastIm[v] = im;
+                const v4 re = d[v] + crV[v];
+                const v4 im = t[v] + ciV[v];
+                const v4 rr = re * re;
+                const v4 ii = im * im;
+                const v4 p = re * im;
+                const v4 modulus = rr + ii;
+                OrEscaped(any, modulus, threshold);
+                m_Modulus[v] = modulus;
+                d[v] = rr - ii;
+                t[v] = p + p;
+                if (last) {
+                    m_LastRe[v] = re;
+                    m_LastIm[v] = im;
+                }
                 if (RECORD) {
                     m_HistoryRe[steps][v] = re;
                     m_HistoryIm[steps][v] = im;
                 }
             }
             unsigned bits = 0;
-            if (Any(reinterpret_cast<const m4&>(any)))
+            if (Any(reinterpret_cast<const m4&>(any))) {
+#pragma GCC unroll 8
                 for (int v = 0; v < V; ++v)
-                    bits |= static_cast<unsigned>(Bits((rr[v] + ii[v]) >= threshold)) << (4 * v);
+                    bits |= static_cast<unsigned>(EscapedBits(m_Modulus[v], threshold)) << (4 * v);
+            }
             escapedAt[steps++] = bits;
             seen |= bits;
-            if (seen == all)
-                break;
-        }
+        };
+        while (steps < FIRST_STEPS - 1 && seen != all)
+            step(false);
+        if (seen != all)
+            step(true);
         unsigned counted = ~((1u << count) - 1);
         for (int step = 0; step < steps; ++step) {
             for (unsigned bits = escapedAt[step] & ~counted; bits != 0; bits &= bits - 1) {
@@ -319,10 +383,11 @@ private:
         const double* lastIm = reinterpret_cast<const double*>(m_LastIm);
         for (unsigned bits = ~counted & all; bits != 0; bits &= bits - 1) {
             const int lane = __builtin_ctz(bits);
-            m_X[m_Count] = xs[lane];
+            m_X[m_Count] = points[lane];
             m_Re[m_Count] = lastRe[lane];
             m_Im[m_Count] = lastIm[lane];
             m_Index[m_Count] = first + lane;
+            m_Done[m_Count] = FIRST_STEPS;
             ++m_Count;
         }
     }
@@ -330,16 +395,19 @@ private:
     const RowTask& m_Task;
     const CComplex m_C;
     int* const m_Counts;
+    alignas(32) v4 m_Points[V];
+    alignas(32) v4 m_Modulus[V];
+    alignas(32) v4 m_Cr[V];
     alignas(32) v4 m_Ci[V];
     alignas(32) v4 m_LastRe[V];
     alignas(32) v4 m_LastIm[V];
     alignas(32) v4 m_HistoryRe[RECORD ? FIRST_STEPS : 1][V];
     alignas(32) v4 m_HistoryIm[RECORD ? FIRST_STEPS : 1][V];
-    alignas(32) double m_Tail[GROUP];
     alignas(32) double m_X[SIZE];
     alignas(32) double m_Re[SIZE];
     alignas(32) double m_Im[SIZE];
     int m_Index[SIZE];
+    int m_Done[SIZE];  // steps taken
     int m_Count = 0;
     int m_Taken = 0;
     int m_RowNext = 0;
@@ -350,7 +418,9 @@ private:
 // stops only when a lane escapes or the oldest lane reaches its last step:
 // new points go into the finished lanes in place, and the loop goes on.
 // V vectors of four lanes: enough to hide the latency of a step, few
-// enough that all of them stay in registers.
+// enough that all of them stay in registers (checked in the disassembly:
+// the loop reads c, the threshold and nothing else from memory, and
+// stores only the moduli).
 template <int V, bool POINT_IS_C, bool RECORD>
 void IterateSquare(const RowTask& task, CComplex c, int* counts)
 {
@@ -359,6 +429,7 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
     // A finished lane the row has no more points for never reaches a last step.
     constexpr int PARKED = 1 << 30;
     const v4 threshold = v4{} + task.threshold;
+    const v4 thresholdInMemory = threshold;
 
     // c of each lane, read from memory by the step: registers are for z.
     alignas(32) double cr[LANES];
@@ -369,15 +440,14 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
         value = c.re;
     const v4* const ciV = reinterpret_cast<const v4*>(ci);
     v4* const crV = reinterpret_cast<v4*>(cr);
-    alignas(32) double savedRe[LANES], savedIm[LANES];
+    alignas(32) double savedRe[LANES] = {}, savedIm[LANES] = {};
     int start[LANES];
     int index[LANES];
-    v4 rr[V], ii[V], p[V];
-    m4 escaped[V];
-    for (int v = 0; v < V; ++v) {
-        rr[v] = ii[v] = p[v] = v4{};
-        escaped[v] = m4{};
-    }
+    // What the next step needs of each lane's z: z.re*z.re - z.im*z.im and
+    // z.re*z.im + z.re*z.im; and the squared modulus of the last z tested.
+    v4 d[V], t[V], modulus[V];
+    for (int v = 0; v < V; ++v)
+        d[v] = t[v] = modulus[v] = v4{};
     for (int lane = 0; lane < LANES; ++lane)
         index[lane] = -1;
 
@@ -386,10 +456,11 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
     int step = -1;       // the step whose z the lanes test
     int lastStep = -1;   // no lane is done by its steps before this one
 
-    // Finished lanes: their counts out, new points in. The squares become
-    // those of the new points' z, so that the step after this one gives
-    // each new lane its next z.
-    auto refill = [&](int v, int done, int escapedBits) {
+    // Finished lanes: their counts out, new points in, so that the step
+    // after this one gives each new lane its next z. Out of line, like the
+    // feed's work: the loop above keeps the registers to itself (measured
+    // faster on the default view and the interior alike).
+    auto refill = [&](int v, int done, int escapedBits) __attribute__((noinline)) {
         for (int bits = done; bits != 0; bits &= bits - 1) {
             const int lane = 4 * v + __builtin_ctz(static_cast<unsigned>(bits));
             const int k = index[lane];
@@ -412,9 +483,10 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
         const m4& mask = *reinterpret_cast<const m4*>(MASKS.mask[done]);
         for (int bits = done; bits != 0; bits &= bits - 1) {
             const int lane = 4 * v + __builtin_ctz(static_cast<unsigned>(bits));
-            index[lane] = feed.Take();
+            int taken = 0;
+            index[lane] = feed.Take(taken);
             if (index[lane] >= 0) {
-                start[lane] = step + 1 - FIRST_STEPS;
+                start[lane] = step + 1 - taken;
                 ++active;
             } else {
                 start[lane] = PARKED;
@@ -422,9 +494,9 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
         }
         if (POINT_IS_C)
             Select(mask, x, crV[v]);
-        Select(mask, re * re, rr[v]);
-        Select(mask, im * im, ii[v]);
-        Select(mask, re * im, p[v]);
+        const v4 p = re * im;
+        Select(mask, re * re - im * im, d[v]);
+        Select(mask, p + p, t[v]);
     };
     auto nextLastStep = [&] {
         int first = PARKED;
@@ -440,50 +512,55 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
     lastStep = nextLastStep();
 
     for (;;) {
-        // Only the squares stay in registers here: the loop runs until a
-        // lane escapes or the oldest lane takes its last step.
-        v4 r[V], i[V], q[V];
+        // Two registers a vector carry the lanes from step to step; the
+        // loop runs until a lane escapes or the oldest lane takes its last
+        // step. The squared moduli go to memory, for the lanes' own tests
+        // afterwards.
+        v4 dr[V], tr[V];
         for (int v = 0; v < V; ++v) {
-            r[v] = rr[v];
-            i[v] = ii[v];
-            q[v] = p[v];
+            dr[v] = d[v];
+            tr[v] = t[v];
         }
-        int s = step;
+        // Steps to go before the oldest lane's last one, counted down.
+        int left = lastStep - step;
         for (;;) {
-            ++s;
+            // The threshold too is read from memory by the compares.
+            const v4* limit = &thresholdInMemory;
+            __asm__("" : "+r"(limit));
             v4 any = v4{};
 #pragma GCC unroll 8
             for (int v = 0; v < V; ++v) {
-                const v4 re = (r[v] - i[v]) + crV[v];
-                const v4 im = (q[v] + q[v]) + ciV[v];
-                r[v] = re * re;
-                i[v] = im * im;
-                q[v] = re * im;
-                OrEscaped(any, r[v] + i[v], threshold);
+                const v4 re = dr[v] + crV[v];
+                const v4 im = tr[v] + ciV[v];
+                const v4 rr = re * re;
+                const v4 ii = im * im;
+                const v4 p = re * im;
+                const v4 m = rr + ii;
+                OrEscaped(any, m, *limit);
+                modulus[v] = m;
+                dr[v] = rr - ii;
+                tr[v] = p + p;
                 if (RECORD) {
                     reinterpret_cast<v4*>(savedRe)[v] = re;
                     reinterpret_cast<v4*>(savedIm)[v] = im;
                 }
             }
+            // The moduli are stored at every step, not kept for after.
+            __asm__("" : : "m"(modulus));
+            --left;
             if (__builtin_expect(Any(reinterpret_cast<const m4&>(any)), 0))
                 break;
-            if (__builtin_expect(s == lastStep, 0))
+            if (__builtin_expect(left == 0, 0))
                 break;
         }
-        step = s;
+        step = lastStep - left;
         for (int v = 0; v < V; ++v) {
-            rr[v] = r[v];
-            ii[v] = i[v];
-            p[v] = q[v];
+            d[v] = dr[v];
+            t[v] = tr[v];
         }
-        // The same test once more, lane by lane, outside the loop: read
-        // back from memory, so that the loop need not keep the sums.
-        __asm__("" : "+m"(rr), "+m"(ii));
-        for (int v = 0; v < V; ++v)
-            escaped[v] = (rr[v] + ii[v]) >= threshold;
         const bool last = step == lastStep;
         for (int v = 0; v < V; ++v) {
-            const int escapedBits = Bits(escaped[v]);
+            const int escapedBits = EscapedBits(modulus[v], threshold);
             int done = escapedBits;
             if (last)
                 for (int j = 0; j < 4; ++j)
