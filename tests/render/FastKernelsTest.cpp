@@ -194,11 +194,15 @@ TEST(FastKernelsTest, LanesThatFinishAtDifferentTimes)
                     for (int copy = 0; copy < 3; ++copy)
                         pool.push_back(PointWithCount(fractal, c.inside, c.outside, c.y, target));
             }
+            // Scrambled, then once more in order: long runs of points that
+            // stay inside, and runs that escape at once, as in a picture.
+            const std::vector<double> ordered = pool;
             unsigned seed = 12345;
             for (size_t k = pool.size() - 1; k > 0; --k) {
                 seed = seed * 1103515245u + 12345u;
                 std::swap(pool[k], pool[(seed >> 8) % (k + 1)]);
             }
+            pool.insert(pool.end(), ordered.begin(), ordered.end());
             std::vector<int> expected(pool.size());
             std::vector<CComplex> expectedZ(pool.size());
             bool lastStep = false, nextToLast = false, never = false, first = false;
@@ -218,7 +222,7 @@ TEST(FastKernelsTest, LanesThatFinishAtDifferentTimes)
             EXPECT_TRUE(never);
             EXPECT_TRUE(first);
             const std::unique_ptr<KernelScratch> scratch(new KernelScratch);
-            for (int n : {1, 2, 5, 16, 17, 31, 257, 600}) {
+            for (int n : {1, 2, 5, 16, 17, 31, 257, 600, static_cast<int>(pool.size())}) {
                 SCOPED_TRACE("row of " + std::to_string(n));
                 RowTask task;
                 task.type = c.kind;
