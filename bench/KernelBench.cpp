@@ -34,15 +34,20 @@ void BM_RowKernel(benchmark::State& state)
     task.constant = fractal.m_Constant;
     task.threshold = EscapeThreshold(2.0);
     task.program = &program;
+    // The whole picture once for its lane-steps; then, as the renderer
+    // does, one row's counts at a time into a buffer that stays in cache.
     std::vector<int> counts(grid.xs.size() * grid.ys.size());
+    for (size_t row = 0; row < grid.ys.size(); ++row) {
+        task.y = grid.ys[row];
+        kernel(task, *scratch, counts.data() + row * grid.xs.size());
+    }
+    std::vector<int> rowCounts(grid.xs.size());
     for (auto _ : state) {
-        int* out = counts.data();
         for (double y : grid.ys) {
             task.y = y;
-            kernel(task, *scratch, out);
-            out += task.n;
+            kernel(task, *scratch, rowCounts.data());
+            benchmark::DoNotOptimize(rowCounts.data());
         }
-        benchmark::DoNotOptimize(counts.data());
     }
     ReportLaneSteps(state, LaneSteps(counts));
     state.counters["avx2"] = state.range(2) == 0 && CpuHasAvx2();

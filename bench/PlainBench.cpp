@@ -20,17 +20,23 @@ void BM_PlainLoop(benchmark::State& state)
     const Grid grid = MakeGrid(VIEWS[state.range(0)]);
     CFractal fractal;
     SetUpFractal(fractal, static_cast<int>(state.range(1)));
-    std::vector<int> counts(grid.xs.size() * grid.ys.size());
+    // One row's counts at a time, into a buffer that stays in cache.
+    std::vector<int> counts;
+    std::vector<int> rowCounts(grid.xs.size());
+    bool first = true;
     for (auto _ : state) {
-        int* out = counts.data();
         for (double y : grid.ys) {
+            int* out = rowCounts.data();
             for (double x : grid.xs) {
                 *out++ = fractal.GetType() == FRACTAL_MANDELBROT
                     ? PlainCount(CComplex(0.0, 0.0), CComplex(x, y), fractal.m_Bound)
                     : fractal.Iterate(CComplex(x, y));
             }
+            benchmark::DoNotOptimize(rowCounts.data());
+            if (first)
+                counts.insert(counts.end(), rowCounts.begin(), rowCounts.end());
         }
-        benchmark::DoNotOptimize(counts.data());
+        first = false;
     }
     ReportLaneSteps(state, LaneSteps(counts));
 }
