@@ -83,7 +83,7 @@ int CpuCountOfQuota(const char* cpuMax)
     const long long period = std::strtoll(periodText, &end, 10);
     if (end == periodText || *end != '\0' || period <= 0)
         return 0;
-    const long long cpus = (quota + period - 1) / period;
+    const long long cpus = quota / period + (quota % period != 0 ? 1 : 0);  // no overflow near the top
     return cpus > 1 << 20 ? 1 << 20 : static_cast<int>(cpus);
 }
 
