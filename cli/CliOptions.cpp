@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "cli/ArgumentBytes.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -13,7 +15,8 @@ namespace {
 std::string Quoted(const QString& text)
 {
     std::string quoted(1, '"');
-    quoted += text.toStdString();
+    // As the bytes the user gave, whatever their encoding.
+    quoted += ArgumentBytes(text);
     quoted += '"';
     return quoted;
 }
@@ -157,9 +160,9 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     }
 
     if (parser.isSet(constant))
-        result.constant = parser.values(constant).constLast().toStdString();
+        result.constant = ArgumentBytes(parser.values(constant).constLast());
     if (parser.isSet(function))
-        result.function = parser.values(function).constLast().toStdString();
+        result.function = ArgumentBytes(parser.values(function).constLast());
 
     if (parser.isSet(color)) {
         const QString text = parser.values(color).constLast();

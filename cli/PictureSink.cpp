@@ -1,5 +1,6 @@
 #include "cli/PictureSink.h"
 
+#include <bit>
 #include <chrono>
 #include <cstring>
 
@@ -165,7 +166,16 @@ void CStreamingPictureSink::SetRow(int row, const uint32_t* colorrefs, int count
     if (count > m_nColumns)
         count = m_nColumns;
     // The colours are 0x00BBGGRR; the file wants blue, green, red (and a
-    // fourth byte, left zero, at 32 bits).
+    // fourth byte, zero, at 32 bits).
+    if (m_nBytesPerPixel == 4 && std::endian::native == std::endian::little) {
+        // Whole words the compiler can turn round many at a time.
+        for (int column = 0; column < count; ++column) {
+            const uint32_t c = colorrefs[column];
+            const uint32_t bgr0 = ((c >> 16) & 0xFFu) | (c & 0xFF00u) | ((c & 0xFFu) << 16);
+            std::memcpy(at + 4 * static_cast<std::size_t>(column), &bgr0, 4);
+        }
+        return;
+    }
     const std::size_t step = static_cast<std::size_t>(m_nBytesPerPixel);
     for (int column = 0; column < count; ++column) {
         const uint32_t c = colorrefs[column];

@@ -1,14 +1,15 @@
 #include "cli/RenderCli.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 #include <string>
 
 #include "profile/QSettingsProfile.h"
+#include "cli/ArgumentBytes.h"
 #include "cli/CliOptions.h"
 #include "cli/PictureSink.h"
 #include "cli/ReadOnlyProfile.h"
@@ -20,6 +21,10 @@
 #include "picture/BitmapStream.h"
 #include "picture/SavePicture.h"
 #include "render/FastRenderer.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -101,24 +106,77 @@ std::string ShortestText(double value)
     return std::string(text, result.ptr);
 }
 
-std::string Quoted(const QString& text)
+std::string Quoted(const std::string& bytes)
 {
-    std::string quoted(1, '"');
-    quoted += text.toStdString();
-    quoted += '"';
-    return quoted;
+    return '"' + bytes + '"';
 }
 
-std::string FolderProblem(const QString& folder)
+// Paths are the command line's own bytes, and go to the system as they are.
+#ifdef _WIN32
+std::filesystem::path NativePath(const std::string& bytes)
 {
-    const QFileInfo info(folder);
-    if (!info.exists())
+    return std::filesystem::path(std::u8string(bytes.begin(), bytes.end()));
+}
+
+std::string PathBytes(const std::filesystem::path& path)
+{
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
+bool CanWriteInto(const std::string& folder)
+{
+    return QFileInfo(QString::fromUtf8(folder)).isWritable();
+}
+#else
+std::filesystem::path NativePath(const std::string& bytes)
+{
+    return std::filesystem::path(bytes);
+}
+
+std::string PathBytes(const std::filesystem::path& path)
+{
+    return path.string();
+}
+
+bool CanWriteInto(const std::string& folder)
+{
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+#endif
+
+std::string FolderProblem(const std::string& folder)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(NativePath(folder), error);
+    if (!std::filesystem::exists(status))
         return "The folder " + Quoted(folder) + " does not exist.";
-    if (!info.isDir())
+    if (!std::filesystem::is_directory(status))
         return Quoted(folder) + " is not a folder.";
-    if (!info.isWritable())
+    if (!CanWriteInto(folder))
         return "The folder " + Quoted(folder) + " cannot be written to.";
     return {};
+}
+
+// The folder a file of the command line goes into, absolute and without
+// "." or ".." steps, as the messages name it.
+std::string FolderOfOutput(const std::string& output)
+{
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(NativePath(output), error);
+    if (error)
+        path = NativePath(output);
+    std::string folder = PathBytes(path.lexically_normal().parent_path());
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+std::string CurrentFolder()
+{
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? std::string(".") : PathBytes(current);
 }
 
 } // namespace
@@ -179,16 +237,17 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
     // Where the picture goes is settled before the render, so that a wrong
     // folder is told at once instead of after a long wait.
     const bool bAutomatic = request.output.isEmpty();
-    QString folder;
+    const std::string outputPath = ArgumentBytes(request.output);
+    std::string folderPath;
     if (bAutomatic) {
-        folder = request.folder.isEmpty() ? QDir::currentPath() : request.folder;
+        folderPath = request.folder.isEmpty() ? CurrentFolder() : ArgumentBytes(request.folder);
     } else {
-        const QFileInfo target(request.output);
-        if (target.isDir())
-            return Fail(err, CLI_FAILED, Quoted(request.output) + " is a folder; --output takes a file.");
-        folder = target.absolutePath();
+        std::error_code error;
+        if (std::filesystem::is_directory(NativePath(outputPath), error))
+            return Fail(err, CLI_FAILED, Quoted(outputPath) + " is a folder; --output takes a file.");
+        folderPath = FolderOfOutput(outputPath);
     }
-    const std::string folderProblem = FolderProblem(folder);
+    const std::string folderProblem = FolderProblem(folderPath);
     if (!folderProblem.empty())
         return Fail(err, CLI_FAILED, folderProblem);
 
@@ -211,8 +270,6 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
     // The file is begun before the render and takes the rows as they come:
     // a target that cannot be written is told at once, and the picture is
     // never held whole.
-    const std::string folderPath = QFile::encodeName(folder).toStdString();
-    const std::string outputPath = QFile::encodeName(request.output).toStdString();
     CWholeFile file;
     if (!BeginSave(bAutomatic, bAutomatic ? folderPath : outputPath, file, report))
         return Fail(err, CLI_FAILED, failure);

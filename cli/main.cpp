@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "cli/ArgumentBytes.h"
 #include "cli/RenderCli.h"
 
 namespace {
@@ -36,6 +37,11 @@ void HoldClosedStandardDescriptors()
 int main(int argc, char* argv[])
 {
     HoldClosedStandardDescriptors();
+#ifndef _WIN32
+    // The arguments as the bytes they are: Qt's own list decodes them, and
+    // a path that is not UTF-8 would name another file.
+    const QStringList arguments = ArgumentList(argc, argv);
+#endif
     QCoreApplication app(argc, argv);
     // Qt has taken the user's locale from the environment; numbers must be
     // read and written the same under every locale.
@@ -43,5 +49,8 @@ int main(int argc, char* argv[])
 
     CliEnvironment env;
     env.bErrIsTerminal = isatty(STDERR_FILENO) != 0;
-    return RunCli(QCoreApplication::arguments(), std::cout, std::cerr, env);
+#ifdef _WIN32
+    const QStringList arguments = QCoreApplication::arguments();
+#endif
+    return RunCli(arguments, std::cout, std::cerr, env);
 }
