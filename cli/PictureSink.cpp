@@ -160,11 +160,12 @@ void CStreamingPictureSink::SetRow(int row, const uint32_t* colorrefs, int count
         m_nLastRow = row;
         m_Progress.Row(row);
     }
-    uint8_t* at = m_Stream.Row(row);
-    if (at == nullptr)
-        return;
     if (count > m_nColumns)
         count = m_nColumns;
+    // Every byte of a full row is written below, so none needs clearing first.
+    uint8_t* at = count == m_nColumns ? m_Stream.WholeRow(row) : m_Stream.Row(row);
+    if (at == nullptr)
+        return;
     // The colours are 0x00BBGGRR; the file wants blue, green, red (and a
     // fourth byte, zero, at 32 bits).
     if (m_nBytesPerPixel == 4 && std::endian::native == std::endian::little) {
@@ -182,6 +183,8 @@ void CStreamingPictureSink::SetRow(int row, const uint32_t* colorrefs, int count
         at[0] = static_cast<uint8_t>(c >> 16);
         at[1] = static_cast<uint8_t>(c >> 8);
         at[2] = static_cast<uint8_t>(c);
+        if (step == 4)
+            at[3] = 0;
         at += step;
     }
 }

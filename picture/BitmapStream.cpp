@@ -100,6 +100,16 @@ bool CBitmapStream::Flush()
 
 uint8_t* CBitmapStream::Row(int row)
 {
+    return Place(row, true);
+}
+
+uint8_t* CBitmapStream::WholeRow(int row)
+{
+    return Place(row, false);
+}
+
+uint8_t* CBitmapStream::Place(int row, bool clear)
+{
     if (m_bFailed || row < 0 || row >= m_nHeight)
         return nullptr;
     if (m_nFirst < 0 || row < m_nFirst || row >= m_nFirst + m_nCount) {
@@ -107,10 +117,21 @@ uint8_t* CBitmapStream::Row(int row)
             return nullptr;
         m_nFirst = row;
         m_nCount = std::min(m_nBandRows, m_nHeight - row);
-        std::memset(m_Band.get(), 0, static_cast<std::size_t>(m_nCount) * m_nRowBytes);
+        m_nCleared = -1;
     }
     m_Written[static_cast<std::size_t>(row)] = true;
-    return m_Band.get() + static_cast<std::size_t>(m_nFirst + m_nCount - 1 - row) * m_nRowBytes;
+    uint8_t* at = m_Band.get() + static_cast<std::size_t>(m_nFirst + m_nCount - 1 - row) * m_nRowBytes;
+    // A row filled a pixel at a time starts clear, once; a whole row only
+    // needs its padding clear.
+    if (clear && row != m_nCleared) {
+        std::memset(at, 0, m_nRowBytes);
+        m_nCleared = row;
+    } else if (!clear) {
+        const std::size_t pixelBytes = static_cast<std::size_t>(m_Info.header.width) * (m_Info.header.bitCount / 8);
+        std::memset(at + pixelBytes, 0, m_nRowBytes - pixelBytes);
+        m_nCleared = -1;
+    }
+    return at;
 }
 
 bool CBitmapStream::Finish()

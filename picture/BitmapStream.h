@@ -29,6 +29,9 @@ public:
     // of a band come in order; a row outside the band held sends the band
     // to the file first. Null after a failure.
     uint8_t* Row(int row);
+    // The same for a caller that fills every byte of the row's pixels
+    // itself (the fourth byte at 32 bits too): only the padding is cleared.
+    uint8_t* WholeRow(int row);
 
     // Every row written? Sends the last band; false (reported) when a row
     // never came or a write failed.
@@ -38,6 +41,7 @@ public:
 
 private:
     bool Flush();
+    uint8_t* Place(int row, bool clear);
 
     CWholeFile& m_File;
     BitmapReport m_Report;
@@ -47,6 +51,7 @@ private:
     int m_nBandRows = 0;
     int m_nFirst = -1;    // the band's top row, -1 none
     int m_nCount = 0;     // rows in the band
+    int m_nCleared = -1;  // the row Row() cleared last
     std::unique_ptr<uint8_t[]> m_Band;
     std::vector<bool> m_Written;
     bool m_bFailed = false;

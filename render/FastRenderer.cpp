@@ -82,9 +82,14 @@ void ComputeRow(const Picture& picture, int row, Worker& worker, PackedCount* pa
 {
     RowTask task = picture.base;
     task.y = picture.ys[static_cast<size_t>(row)];
+    const int* counts = worker.counts.data();
     picture.kernel(task, *worker.scratch, worker.counts.data());
-    for (int k = 0; k < picture.distinctColumns; ++k)
-        packed[k] = static_cast<PackedCount>(worker.counts[static_cast<size_t>(k)]);
+    // Locals, not members: a byte store may alias anything, and reloading
+    // the count and the buffer at every pixel keeps the loop from running
+    // many pixels at a time.
+    const int n = picture.distinctColumns;
+    for (int k = 0; k < n; ++k)
+        packed[k] = static_cast<PackedCount>(counts[k]);
 }
 
 // The colour of every packed count, and the row of colours the sink gets.
