@@ -62,11 +62,20 @@ bool ParseCliType(const QString& text, int* out)
     return false;
 }
 
+PictureFormat CliPictureFormat(const CliRequest& request)
+{
+    if (request.format)
+        return *request.format;
+    return request.output.endsWith(QLatin1String(PictureExtension(PictureFormat::Png)), Qt::CaseInsensitive)
+               ? PictureFormat::Png
+               : PictureFormat::Bitmap;
+}
+
 bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string* error, std::string* helpText)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Renders one fractal picture with Zentavo's own code and writes it as a BMP file.\n"
+        "Renders one fractal picture with Zentavo's own code and writes it as a BMP file or a PNG image.\n"
         "Settings come from the user's Zentavo profile (read only, never changed), or from\n"
         "the defaults with --no-profile; the options below replace single settings.\n"
         "Prints the path of the file it wrote."));
@@ -95,8 +104,11 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     const QCommandLineOption screen(QStringLiteral("screen"),
         QStringLiteral("Screen size the picture's grid is made for (default 1920x1080)."),
         QStringLiteral("WIDTHxHEIGHT"));
-    const QCommandLineOption bits(QStringLiteral("bits"), QStringLiteral("Bits per pixel of the file, 24 or 32 (default 32)."),
-                                  QStringLiteral("bits"));
+    const QCommandLineOption bits(QStringLiteral("bits"),
+        QStringLiteral("Bits per pixel of a BMP file, 24 or 32 (default 32)."), QStringLiteral("bits"));
+    const QCommandLineOption format(QStringLiteral("format"),
+        QStringLiteral("File format, bmp or png (default: png for an --output name ending in .png, otherwise bmp)."),
+        QStringLiteral("bmp|png"));
     const QCommandLineOption threads(QStringLiteral("threads"),
         QStringLiteral("Threads that compute the picture, 1 to %1 (default: one per CPU this process may use).")
             .arg(MAX_RENDER_THREADS),
@@ -112,8 +124,8 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
         QStringLiteral("Only compile the formula and print the result; exit code 0 when it compiles."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Shows the version."));
 
-    parser.addOptions({help, type, x, y, size, bound, constant, function, color, screen, bits, threads, output,
-                       folder, noProfile, check, version});
+    parser.addOptions({help, type, x, y, size, bound, constant, function, color, screen, bits, format, threads,
+                       output, folder, noProfile, check, version});
     if (helpText != nullptr)
         *helpText = parser.helpText().toStdString();
 
@@ -190,6 +202,18 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
             return false;
         }
         result.bits = text.toInt();
+    }
+
+    if (parser.isSet(format)) {
+        const QString text = parser.values(format).constLast().trimmed();
+        if (text.compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0)
+            result.format = PictureFormat::Bitmap;
+        else if (text.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
+            result.format = PictureFormat::Png;
+        else {
+            *error = "--format takes bmp or png, not " + Quoted(text) + ".";
+            return false;
+        }
     }
 
     if (parser.isSet(threads)) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "picture/PictureFormat.h"
 #include "render/FastRenderer.h"
 
 struct CliRequest {
@@ -23,6 +24,8 @@ struct CliRequest {
 
     ScreenMetrics screen{1920, 1080};
     int bits = 32;
+    // --format; without it the --output name decides (CliPictureFormat).
+    std::optional<PictureFormat> format;
     int threads = 0;  // 0: one per CPU the process may use
     QString output;  // the file to write, as given
     QString folder;  // or the folder of an automatic name
@@ -36,6 +39,10 @@ struct CliRequest {
 // false with one line in *error (no line break). *helpText always receives
 // the text --help prints.
 bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string* error, std::string* helpText);
+
+// The format of the file to write: --format when given, else a PNG image
+// for an --output name ending in ".png" (in any case), else a bitmap.
+PictureFormat CliPictureFormat(const CliRequest& request);
 
 // The number forms the options take, those of the Settings dialog's
 // number fields (ReadStrictNumber). Independent of the locale.

@@ -116,13 +116,13 @@ void CPictureSink::SetRow(int row, const uint32_t* colorrefs, int count)
 }
 
 CStreamingPictureSink::CStreamingPictureSink(const ScreenMetrics& metrics, const GridExtent& extent,
-                                             CRenderProgress& progress, CBitmapStream& stream)
+                                             CRenderProgress& progress, IRowStream& stream)
     : m_Metrics(metrics),
       m_Progress(progress),
       m_Stream(stream),
       m_nColumns(extent.columns),
       m_nRows(extent.rows),
-      m_nBytesPerPixel(extent.columns > 0 ? static_cast<int>(stream.RowBytes() / static_cast<std::size_t>(extent.columns)) : 4)
+      m_nBytesPerPixel(static_cast<int>(stream.BytesPerPixel()))
 {
 }
 

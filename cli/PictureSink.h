@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "picture/BitmapStream.h"
+#include "picture/RowStream.h"
 #include "render/Renderer.h"
 
 // Shows "Please wait while drawing the fractal: 42%" on one terminal line
@@ -66,12 +66,13 @@ private:
     std::vector<uint32_t> m_Pixels;
 };
 
-// The same picture written into its bitmap file as the rows come, so that
-// the process holds a band of rows, never the picture (BitmapStream.h).
+// The same picture written into its file as the rows come, so that the
+// process holds a band of rows, never the picture (BitmapStream.h,
+// PngStream.h).
 class CStreamingPictureSink : public IPixelSink {
 public:
     CStreamingPictureSink(const ScreenMetrics& metrics, const GridExtent& extent, CRenderProgress& progress,
-                          CBitmapStream& stream);
+                          IRowStream& stream);
 
     ScreenMetrics GetScreenMetrics() override { return m_Metrics; }
     void SetStatusText(const char* text) override;
@@ -82,7 +83,7 @@ public:
 private:
     ScreenMetrics m_Metrics;
     CRenderProgress& m_Progress;
-    CBitmapStream& m_Stream;
+    IRowStream& m_Stream;
     int m_nColumns = 0;
     int m_nRows = 0;
     int m_nBytesPerPixel = 4;

@@ -19,6 +19,7 @@
 #include "fractal/FractalSettings.h"
 #include "picture/AutoSavePath.h"
 #include "picture/BitmapStream.h"
+#include "picture/PngStream.h"
 #include "picture/SavePicture.h"
 #include "render/FastRenderer.h"
 
@@ -273,8 +274,14 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
     CWholeFile file;
     if (!BeginSave(bAutomatic, bAutomatic ? folderPath : outputPath, file, report))
         return Fail(err, CLI_FAILED, failure);
-    CBitmapStream stream(file, report);
-    if (!stream.Begin(extent.columns, extent.rows, request.bits))
+    const PictureFormat format = CliPictureFormat(request);
+    CBitmapStream bitmap(file, report);
+    CPngStream png(file, report);
+    IRowStream& stream = format == PictureFormat::Png ? static_cast<IRowStream&>(png) : bitmap;
+    const bool begun = format == PictureFormat::Png
+                           ? png.Begin(extent.columns, extent.rows, PictureTexts(FormatPictureSettings(settings)))
+                           : bitmap.Begin(extent.columns, extent.rows, request.bits);
+    if (!begun)
         return Fail(err, CLI_FAILED, failure);
 
     CRenderProgress progress(err, env.bErrIsTerminal, env.clock);
@@ -286,8 +293,8 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
         return Fail(err, CLI_FAILED, failure.empty() ? "The picture could not be written." : failure);
 
     const SavePlan plan = bAutomatic ? PlanAutomaticSave(folderPath, settings.Type, settings.Constant,
-                                                         settings.Function, LocalTimeNow())
-                                     : PlanChosenSave(outputPath);
+                                                         settings.Function, LocalTimeNow(), format)
+                                     : PlanChosenSave(outputPath, format);
     if (!plan.ok)
         return Fail(err, CLI_FAILED, plan.error);
     const std::string path = CommitSave(plan, file, report);

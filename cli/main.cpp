@@ -1,4 +1,4 @@
-// zentavo-render: one fractal picture from the command line, as a BMP file.
+// zentavo-render: one fractal picture from the command line, as a BMP file or a PNG image.
 #include <QCoreApplication>
 
 #include <cerrno>

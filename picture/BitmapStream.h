@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "picture/BitmapFormat.h"
+#include "picture/RowStream.h"
 #include "picture/WholeFile.h"
 
-class CBitmapStream {
+class CBitmapStream : public IRowStream {
 public:
     // The file must have been begun; it is not committed here.
     CBitmapStream(CWholeFile& file, const BitmapReport& report);
@@ -28,16 +29,17 @@ public:
     // red order, to be filled by the caller; its padding is zero. The rows
     // of a band come in order; a row outside the band held sends the band
     // to the file first. Null after a failure.
-    uint8_t* Row(int row);
+    uint8_t* Row(int row) override;
     // The same for a caller that fills every byte of the row's pixels
     // itself (the fourth byte at 32 bits too): only the padding is cleared.
-    uint8_t* WholeRow(int row);
+    uint8_t* WholeRow(int row) override;
 
     // Every row written? Sends the last band; false (reported) when a row
     // never came or a write failed.
-    bool Finish();
+    bool Finish() override;
 
     std::size_t RowBytes() const { return m_nRowBytes; }
+    std::size_t BytesPerPixel() const override { return m_Info.header.bitCount / 8u; }
 
 private:
     bool Flush();

@@ -1,11 +1,49 @@
 // The PNG encoder of a build without libpng (a core built for another
 // system): every PNG save fails with this reason, and bitmaps still work.
 #include "picture/PngFile.h"
+#include "picture/PngStream.h"
 
 bool EncodePng(const BitmapInfoBlock&, const uint8_t*, const std::vector<PngText>&, std::vector<uint8_t>* out,
                std::string* reason)
 {
     out->clear();
     *reason = "this build of Zentavo writes no PNG images (it was built without libpng)";
+    return false;
+}
+
+struct CPngStream::Encoder {
+    bool bFileFailed = false;
+};
+
+CPngStream::CPngStream(CWholeFile& file, const BitmapReport& report) : m_File(file), m_Report(report) {}
+
+CPngStream::~CPngStream() = default;
+
+bool CPngStream::Fail(const char* step, const char* reason)
+{
+    if (!m_bFailed && m_Report)
+        m_Report(BitmapFailure{step, "", reason, 0});
+    m_bFailed = true;
+    m_File.Abandon();
+    return false;
+}
+
+bool CPngStream::Begin(int, int, const std::vector<PngText>&)
+{
+    return Fail(STEP_ENCODEPNG, "this build of Zentavo writes no PNG images (it was built without libpng)");
+}
+
+bool CPngStream::Send(bool)
+{
+    return false;
+}
+
+uint8_t* CPngStream::Row(int)
+{
+    return nullptr;
+}
+
+bool CPngStream::Finish()
+{
     return false;
 }

@@ -178,6 +178,9 @@ TEST(CliArguments, RefuseABadCommandLineWithOneLine)
         {"--color", "xyz"},
         {"--screen", "0x100"},
         {"--bits", "16"},
+        {"--format", "gif"},
+        {"--format", ""},
+        {"--format", "png8"},
         {"--threads", "0"},
         {"--threads", "257"},
         {"--threads", "-2"},
@@ -207,8 +210,36 @@ TEST(CliArguments, HelpNamesEveryOption)
     ASSERT_TRUE(ParseCliArguments({"zentavo-render", "--help"}, &request, &error, &help));
     EXPECT_TRUE(request.bHelp);
     for (const char* name : {"--type", "x <", "y <", "--size", "--bound", "--constant", "--function", "--color",
-                             "--screen", "--bits", "--threads", "--output", "--folder", "--no-profile", "--check", "--help", "--version"})
+                             "--screen", "--bits", "--format", "--threads", "--output", "--folder", "--no-profile", "--check", "--help", "--version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
+}
+
+TEST(CliFormat, AnExplicitFormatWinsElseTheOutputNameDecides)
+{
+    const struct {
+        QStringList args;
+        PictureFormat format;
+    } cases[] = {
+        {{}, PictureFormat::Bitmap},
+        {{"--output", "x.bmp"}, PictureFormat::Bitmap},
+        {{"--output", "x"}, PictureFormat::Bitmap},
+        {{"--output", "x.png"}, PictureFormat::Png},
+        {{"--output", "dir.png/X.PNG"}, PictureFormat::Png},
+        {{"--output", "x.png.bmp"}, PictureFormat::Bitmap},
+        {{"--output", "x.png", "--format", "bmp"}, PictureFormat::Bitmap},
+        {{"--output", "x.bmp", "--format", "png"}, PictureFormat::Png},
+        {{"--folder", "pictures", "--format", "png"}, PictureFormat::Png},
+        {{"--folder", "pictures.png"}, PictureFormat::Bitmap},
+        {{"--format", " PNG "}, PictureFormat::Png},
+        {{"--format", "png", "--format", "Bmp"}, PictureFormat::Bitmap},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.args.join(' ').toStdString());
+        std::string error;
+        const CliRequest request = Parse(test.args, &error);
+        ASSERT_TRUE(error.empty()) << error;
+        EXPECT_EQ(CliPictureFormat(request), test.format);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "picture/BitmapFile.h"
 #include "picture/PixelBufferSource.h"
 #include "picture/PngFile.h"
+#include "picture/PngStream.h"
 #include "picture/SavePicture.h"
 #include "tests/support/TempDir.h"
 
@@ -272,4 +273,74 @@ TEST(PngFileTest, AChosenNameReplacesAndAnAutomaticOneNeverDoes)
     EXPECT_EQ(DecodePng(first.path).texts.size(), 2u);
     EXPECT_EQ(Names(dir.Path()), std::set<std::string>({"old.png", "mandelbrot_Sat_Mar_01_09.05.07_2003.png",
                                                         "mandelbrot_Sat_Mar_01_09.05.07_2003_2.png"}));
+}
+
+namespace {
+
+// Streams the letter's rows in `order` (top row 0) into `path`; each row is
+// asked for once per pixel, as a pixel-by-pixel drawing loop does.
+bool StreamLetter(const std::string& path, const std::vector<int>& order, std::vector<BitmapFailure>* failures)
+{
+    const BitmapReport report = [failures](const BitmapFailure& f) { failures->push_back(f); };
+    const std::vector<uint32_t> letter = Letter();
+    CWholeFile file;
+    if (!file.Begin(path, ExistingFile::Replace, report))
+        return false;
+    CPngStream stream(file, report);
+    if (!stream.Begin(7, 5, TEXTS))
+        return false;
+    for (int row : order) {
+        for (int x = 0; x < 7; ++x) {
+            uint8_t* bytes = stream.Row(row);
+            if (bytes == nullptr)
+                return false;
+            const uint32_t rgb = letter[static_cast<std::size_t>(row * 7 + x)];
+            uint8_t* at = bytes + x * stream.BytesPerPixel();
+            at[0] = static_cast<uint8_t>(rgb);        // blue
+            at[1] = static_cast<uint8_t>(rgb >> 8);   // green
+            at[2] = static_cast<uint8_t>(rgb >> 16);  // red
+        }
+    }
+    return stream.Finish() && file.Commit();
+}
+
+} // namespace
+
+TEST(PngStreamTest, RowsAsTheyAreDrawnGiveTheWholePicturesImage)
+{
+    CTempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    std::vector<BitmapFailure> failures;
+    ASSERT_TRUE(StreamLetter(dir.File("streamed.png"), {0, 1, 2, 3, 4}, &failures));
+    EXPECT_TRUE(failures.empty());
+    const std::vector<uint32_t> letter = Letter();
+    CPixelBufferSource source(letter.data(), 7, 5, 24);
+    ASSERT_TRUE(SavePngFile(dir.File("whole.png"), source, TEXTS, {}));
+    const Decoded streamed = DecodePng(dir.File("streamed.png"));
+    ASSERT_EQ(streamed.error, "");
+    EXPECT_EQ(streamed.pixels, letter);
+    EXPECT_EQ(streamed.pixels, DecodePng(dir.File("whole.png")).pixels);
+    EXPECT_EQ(streamed.texts, DecodePng(dir.File("whole.png")).texts);
+}
+
+TEST(PngStreamTest, AMissingRowOrOneOutOfOrderFailsOnceAndLeavesNothing)
+{
+    const struct {
+        std::vector<int> order;
+        const char* step;
+    } cases[] = {
+        {{0, 1, 3, 4}, STEP_GETDIBITS},
+        {{0, 1, 2, 3}, STEP_GETDIBITS},
+        {{0, 2, 1, 3, 4}, STEP_ENCODEPNG},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.step);
+        CTempDir dir;
+        ASSERT_TRUE(dir.Ok());
+        std::vector<BitmapFailure> failures;
+        EXPECT_FALSE(StreamLetter(dir.File("partial.png"), test.order, &failures));
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].step, test.step);
+        EXPECT_TRUE(Names(dir.Path()).empty());
+    }
 }
