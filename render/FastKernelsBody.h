@@ -418,9 +418,10 @@ private:
 // stops only when a lane escapes or the oldest lane reaches its last step:
 // new points go into the finished lanes in place, and the loop goes on.
 // V vectors of four lanes: enough to hide the latency of a step, few
-// enough that all of them stay in registers (checked in the disassembly:
-// the loop reads c, the threshold and nothing else from memory, and
-// stores only the moduli).
+// enough that with AVX all of them stay in registers (checked in the
+// disassembly: the loop reads c and the threshold from memory, stores only
+// the moduli, and spills nothing). Without AVX a vector is two registers
+// and three vectors spill a little, yet run faster than two.
 template <int V, bool POINT_IS_C, bool RECORD>
 void IterateSquare(const RowTask& task, CComplex c, int* counts)
 {
