@@ -63,6 +63,40 @@ BENCHMARK(BM_RowKernel)
     ->Args({1, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
+// Formulas that are not z*z + c run in the per-operation kernel of the
+// traced program. Arguments: view; the formula is "z = z * z * z + c".
+void BM_FormulaKernel(benchmark::State& state)
+{
+    const Grid grid = MakeGrid(VIEWS[state.range(0)]);
+    CFractal fractal;
+    SetUpFractal(fractal, FRACTAL_MANDELBROT_GENERIC);
+    fractal.m_Engine.Compile("z = z * z * z + c");
+    BatchProgram program;
+    BuildBatchProgram(fractal.m_Engine, program);
+    const std::unique_ptr<KernelScratch> scratch(new KernelScratch);
+    RowTask task;
+    task.type = FRACTAL_MANDELBROT_GENERIC;
+    task.xs = grid.xs.data();
+    task.n = static_cast<int>(grid.xs.size());
+    task.threshold = EscapeThreshold(2.0);
+    task.program = &program;
+    std::vector<int> counts(grid.xs.size() * grid.ys.size());
+    for (size_t row = 0; row < grid.ys.size(); ++row) {
+        task.y = grid.ys[row];
+        SelectRowKernel()(task, *scratch, counts.data() + row * grid.xs.size());
+    }
+    std::vector<int> rowCounts(grid.xs.size());
+    for (auto _ : state) {
+        for (double y : grid.ys) {
+            task.y = y;
+            SelectRowKernel()(task, *scratch, rowCounts.data());
+            benchmark::DoNotOptimize(rowCounts.data());
+        }
+    }
+    ReportLaneSteps(state, LaneSteps(counts));
+}
+BENCHMARK(BM_FormulaKernel)->ArgName("view")->Arg(0)->Unit(benchmark::kMillisecond);
+
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 typedef double v4 __attribute__((vector_size(32)));
 typedef long long m4 __attribute__((vector_size(32)));
