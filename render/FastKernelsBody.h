@@ -60,11 +60,15 @@ struct LaneFeed {
     int next = 0;
     explicit LaneFeed(const RowTask& t) : task(t) {}
 
+    // A lane without a point never reaches its last step.
+    static constexpr int PARKED = 1 << 30;
+
     // Gives the lane the row's next point, z and c as the kind starts them
-    // (Julia: z the point, c the constant; Mandelbrot: z 0, c the point).
-    // Once the row is used up the lane computes harmless values until the
-    // row is done, and this returns false.
-    bool Load(int lane, bool julia, double* zr, double* zi, double* cr, double* ci, double* steps, int* index)
+    // (Julia: z the point, c the constant; Mandelbrot: z 0, c the point),
+    // and the pass its first step is in. Once the row is used up the lane
+    // computes harmless values until the row is done, and this returns
+    // false.
+    bool Load(int lane, bool julia, double* zr, double* zi, double* cr, double* ci, int pass, int* start, int* index)
     {
         if (next < task.n) {
             const int k = next++;
@@ -80,18 +84,18 @@ struct LaneFeed {
                 cr[lane] = task.xs[k];
                 ci[lane] = task.y;
             }
-            steps[lane] = 0.0;
+            start[lane] = pass;
             return true;
         }
         index[lane] = -1;
         zr[lane] = zi[lane] = cr[lane] = ci[lane] = 0.0;
-        steps[lane] = -1e9;
+        start[lane] = PARKED;
         return false;
     }
 
-    void Finish(int index, bool escaped, double steps, double re, double im, int* counts) const
+    void Finish(int index, int count, double re, double im, int* counts) const
     {
-        counts[index] = escaped ? static_cast<int>(steps) - 1 : -1;
+        counts[index] = count;
         if (task.lastRe)
             task.lastRe[index] = re;
         if (task.lastIm)
@@ -603,7 +607,7 @@ void IterateProgram(const RowTask& task, KernelScratch& scratch, int* counts)
     const BatchProgram& program = *task.program;
     const bool julia = task.type == FRACTAL_JULIA_GENERIC;
     const v4 threshold = v4{} + task.threshold;
-    const v4 limit = v4{} + CFractal::MAX_ITERATIONS;
+    constexpr int STEPS = CFractal::MAX_ITERATIONS;
 
     for (int u = 0; u < program.uniformCount; ++u) {
         for (int lane = 0; lane < LANES; ++lane) {
@@ -616,20 +620,30 @@ void IterateProgram(const RowTask& task, KernelScratch& scratch, int* counts)
     double* zIm = scratch.im[REG_Z];
     double* cRe = scratch.re[REG_C];
     double* cIm = scratch.im[REG_C];
-    alignas(32) double steps[LANES];
+    // One pass is one step of every lane; a lane knows the pass it started
+    // in, so its count is the distance to it.
+    int start[LANES];
     int index[LANES];
     LaneFeed feed(task);
     int active = 0;
+    int pass = 0;
 
-    auto load = [&](int lane) { return feed.Load(lane, julia, zRe, zIm, cRe, cIm, steps, index); };
+    auto load = [&](int lane) { return feed.Load(lane, julia, zRe, zIm, cRe, cIm, pass, start, index); };
     for (int lane = 0; lane < LANES; ++lane)
         active += load(lane) ? 1 : 0;
+    // No lane takes its last step before this pass.
+    auto nextLastPass = [&] {
+        int first = LaneFeed::PARKED;
+        for (int lane = 0; lane < LANES; ++lane)
+            first = start[lane] < first ? start[lane] : first;
+        return first + STEPS - 1;
+    };
+    int lastPass = nextLastPass();
 
     const v4* resultRe = reinterpret_cast<const v4*>(scratch.re[program.result]);
     const v4* resultIm = reinterpret_cast<const v4*>(scratch.im[program.result]);
     v4* nextRe = reinterpret_cast<v4*>(zRe);
     v4* nextIm = reinterpret_cast<v4*>(zIm);
-    v4* stepVec = reinterpret_cast<v4*>(steps);
 
     while (active > 0) {
         for (int i = 0; i < program.opCount; ++i) {
@@ -675,27 +689,31 @@ void IterateProgram(const RowTask& task, KernelScratch& scratch, int* counts)
             }
         }
 
-        int doneBits = 0;
         int escapedBits = 0;
         for (int v = 0; v < VECTORS; ++v) {
             const v4 re = resultRe[v];
             const v4 im = resultIm[v];
             nextRe[v] = re;
             nextIm[v] = im;
-            const v4 m = re * re + im * im;
-            stepVec[v] += 1.0;
-            const m4 escaped = m >= threshold;
-            escapedBits |= Bits(escaped) << (4 * v);
-            doneBits |= Bits(escaped | (stepVec[v] >= limit)) << (4 * v);
+            escapedBits |= EscapedBits(re * re + im * im, threshold) << (4 * v);
         }
+        int doneBits = escapedBits;
+        const bool last = pass == lastPass;
+        if (last)
+            for (int lane = 0; lane < LANES; ++lane)
+                doneBits |= (start[lane] + STEPS - 1 == pass ? 1 : 0) << lane;
+        ++pass;  // lanes loaded now take their first step in the next pass
         for (; doneBits != 0; doneBits &= doneBits - 1) {
             const int lane = __builtin_ctz(static_cast<unsigned>(doneBits));
             if (index[lane] < 0)
                 continue;
-            feed.Finish(index[lane], (escapedBits >> lane & 1) != 0, steps[lane], zRe[lane], zIm[lane], counts);
+            const int count = (escapedBits >> lane & 1) ? pass - 1 - start[lane] : -1;
+            feed.Finish(index[lane], count, zRe[lane], zIm[lane], counts);
             if (!load(lane))
                 --active;
         }
+        if (last)
+            lastPass = nextLastPass();
     }
 }
 
