@@ -1,11 +1,10 @@
 #include "expr/NumberText.h"
 
 #include <charconv>
-#include <clocale>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <locale.h>
+#include <limits>
+#include <system_error>
 
 #include "expr/CharClasses.h"
 
@@ -21,25 +20,6 @@ std::string FormatFixed(double value, int decimals, int width)
 }
 
 namespace {
-
-// A "C" locale object of our own: strtod then reads a point as the decimal
-// separator whatever the process locale says, and it accepts exactly what
-// scanf's %lf accepts (including hexadecimal floats, inf and nan).
-#if defined(_WIN32)
-_locale_t CLocale()
-{
-    static _locale_t loc = _create_locale(LC_NUMERIC, "C");
-    return loc;
-}
-double StrtodC(const char* s, char** end) { return _strtod_l(s, end, CLocale()); }
-#else
-locale_t CLocale()
-{
-    static locale_t loc = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
-}
-double StrtodC(const char* s, char** end) { return strtod_l(s, end, CLocale()); }
-#endif
 
 int HexDigit(char ch)
 {
@@ -65,6 +45,78 @@ bool SkipWord(const char*& p, const char* word)
         if (LowerAscii(*p) != *word)
             return false;
     }
+    return true;
+}
+
+// The value of a magnitude beyond the doubles, as strtod gives it: an
+// infinity when the number is too large, zero when it is too small. Only
+// the sign of the leading digit's place matters, since a number out of range
+// is either above about 1e308 or below about 1e-324: digits before the point
+// (their count) or zeros after it, plus the exponent.
+double OutOfRange(const char* digits, const char* end, bool hex)
+{
+    constexpr long long LIMIT = 1000000000;
+    long long place = 0;
+    bool leading = false;
+    bool afterDot = false;
+    const char* p = digits;
+    for (; p < end; ++p) {
+        const char ch = *p;
+        if (ch == '.') {
+            afterDot = true;
+            continue;
+        }
+        const int d = HexDigit(ch);
+        if (d < 0 || (!hex && d > 9))
+            break;
+        if (!leading && d != 0)
+            leading = true;
+        if (leading && !afterDot)
+            place = place < LIMIT ? place + 1 : place;
+        else if (!leading && afterDot)
+            place = place > -LIMIT ? place - 1 : place;
+    }
+    long long exponent = 0;
+    if (p < end && LowerAscii(*p) == (hex ? 'p' : 'e')) {
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        for (; p < end && IsDigit(*p); ++p)
+            exponent = exponent < LIMIT ? exponent * 10 + (*p - '0') : exponent;
+        if (negative)
+            exponent = -exponent;
+    }
+    // A hexadecimal digit's place counts four binary places.
+    return (hex ? 4 * place : place) + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+// The run's value without the C library, whose readers differ between
+// systems (one reads no hexadecimal floats at all): from_chars rounds
+// exactly as glibc's strtod does. `run` is what ScanDouble collected: a
+// sign, then a number form that starts well.
+bool ConvertRun(const char* run, const char* end, double* out)
+{
+    const bool negative = *run == '-';
+    if (*run == '+' || *run == '-')
+        ++run;
+    double value = 0.0;
+    bool hex = false;
+    const char* digits = run;
+    if (run[0] == '0' && end - run >= 2 && LowerAscii(run[1]) == 'x') {
+        hex = true;
+        digits = run + 2;
+    }
+    const auto res = std::from_chars(digits, end, value, hex ? std::chars_format::hex : std::chars_format::general);
+    if (res.ec == std::errc::invalid_argument) {
+        // strtod reads the "0" of a "0x" that no hexadecimal digit follows.
+        if (!hex)
+            return false;
+        value = 0.0;
+    } else if (res.ec == std::errc::result_out_of_range) {
+        value = OutOfRange(digits, end, hex);
+    }
+    *out = negative ? -value : value;
     return true;
 }
 
@@ -130,10 +182,8 @@ bool ScanDouble(const char* text, double* out)
         if (taken == (sign ? 1 : 0) || (hex && taken == (sign ? 3 : 2)))
             return false;
     }
-    const std::string run(start, p);
-    char* end = nullptr;
-    const double value = StrtodC(run.c_str(), &end);
-    if (end == run.c_str())
+    double value = 0.0;
+    if (!ConvertRun(start, p, &value))
         return false;
     *out = value;
     return true;

@@ -9,7 +9,7 @@
 
 // "%.*lf": fixed notation with `decimals` digits, at least `width` wide
 // (padded with blanks on the left). NaN and infinities are written as
-// "nan", "-nan", "inf" and "-inf", as the C library does.
+// "nan", "-nan", "inf" and "-inf", as glibc writes them, on every system.
 std::string FormatFixed(double value, int decimals = 6, int width = 0);
 
 // scanf("%lf") as glibc reads it in the C locale: leading blanks, an

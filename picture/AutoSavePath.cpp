@@ -189,9 +189,16 @@ AutoSavePathResult MakeAutoSavePath(const std::string& folder, int type, const C
         std::string suffix;
         if (counter > 1)
             AppendNumber(suffix = "_", counter, 1);
+        // The parameters give way to the path limit as to the name limit:
+        // Windows holds 259 bytes in all, so a long formula would otherwise
+        // leave no automatic name in any but the shortest folders.
+        const std::size_t folderBytes = JoinFolder(folder, "", style).size();
+        const std::size_t pathRoom = PathMaxFor(style) > folderBytes ? PathMaxFor(style) - folderBytes : 0;
+        const std::size_t nameRoom = pathRoom < AUTO_SAVE_NAME_MAX ? pathRoom : AUTO_SAVE_NAME_MAX;
         std::string name = BuildAutoSaveName(type, constant, function, localTime,
-                                             AUTO_SAVE_NAME_MAX - suffix.size(), style, format);
-        name.insert(name.size() - extension, suffix);  // before ".bmp"
+                                             nameRoom > suffix.size() ? nameRoom - suffix.size() : 0, style,
+                                             format);
+        name.insert(name.size() - extension, suffix);  // before the extension
         const std::string path = JoinFolder(folder, name, style);
         if (path.size() > PathMaxFor(style)) {
             result.error = "The saving folder's path is too long for a file name to be added to it";

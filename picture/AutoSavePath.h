@@ -61,10 +61,12 @@ struct AutoSavePathResult {
 };
 
 // The path a Save in the automatic mode writes to, for the window and the
-// command-line renderer alike. A name longer than AUTO_SAVE_NAME_MAX is
-// shortened so that it fits. A taken name is never replaced: a counter goes
-// before ".bmp" (name.bmp, name_2.bmp, name_3.bmp, ...). A path longer than
-// the platform holds is refused with a message, and nothing may be written.
+// command-line renderer alike. A name longer than AUTO_SAVE_NAME_MAX, or
+// one that would make the path longer than the platform holds, is shortened
+// so that it fits. A taken name is never replaced: a counter goes before
+// ".bmp" (name.bmp, name_2.bmp, name_3.bmp, ...). A path that is too long
+// even with the kind word and the time alone is refused with a message, and
+// nothing may be written.
 AutoSavePathResult MakeAutoSavePath(const std::string& folder, int type, const CComplex& constant,
                                     const std::string& function, const std::tm& localTime,
                                     PictureFormat format = PictureFormat::Bitmap);

@@ -12,6 +12,11 @@
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -23,15 +28,40 @@ std::filesystem::path NativePath(const std::string& path)
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
-int ErrnoOf(const std::error_code& error)
+// The errno of a failed Windows call, so that the report gives the
+// system's reason as on POSIX (std::filesystem hands some of these on as
+// "Input/output error").
+int ErrnoOfWindows(DWORD error)
 {
-    if (error == std::errc::file_exists)
-        return EEXIST;
-    if (error == std::errc::no_such_file_or_directory)
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
         return ENOENT;
-    if (error == std::errc::permission_denied)
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
         return EACCES;
-    return EIO;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return EEXIST;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+        return EINVAL;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
+    default:
+        return EIO;
+    }
 }
 
 }  // namespace
@@ -92,11 +122,11 @@ void CopyMode(int, const std::string&) {}
 
 bool ReplaceInto(const std::string& from, const std::string& to)
 {
-    std::error_code error;
-    std::filesystem::rename(NativePath(from), NativePath(to), error);
-    if (error)
-        errno = ErrnoOf(error);
-    return !error;
+    if (::MoveFileExW(NativePath(from).c_str(), NativePath(to).c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    errno = ErrnoOfWindows(::GetLastError());
+    return false;
 }
 
 // A hard link fails when the name is taken, which makes it a rename that

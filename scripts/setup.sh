@@ -12,6 +12,9 @@ packages=(
   desktop-file-utils shared-mime-info
   # The Debian package and its checks: dpkg-shlibdeps, appstreamcli, man.
   dpkg-dev appstream man-db
+  # The core cross-built for Windows and its tests run under Wine
+  # (scripts/windows-test.sh); wine gives the "wine" command for wine64.
+  g++-mingw-w64-x86-64-posix googletest wine64 wine
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, then builds and runs every test twice: in the release
-# build and in the AddressSanitizer + UndefinedBehaviorSanitizer build.
+# build and in the AddressSanitizer + UndefinedBehaviorSanitizer build. Then
+# the core and its tests cross-built for Windows, run under Wine. Any part
+# that fails fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,4 +20,7 @@ echo "=== release: tests"
 ctest --preset release -j "$jobs" || status=1
 echo "=== sanitize: tests"
 ctest --preset sanitize -j "$jobs" || status=1
+
+echo "=== windows: the core and its tests built with MinGW-w64, run under Wine"
+bash scripts/windows-test.sh || status=1
 exit $status

@@ -9,26 +9,9 @@
 
 #include "expr/ComplexParser.h"
 #include "expr/NumberText.h"
+#include "tests/support/CommaLocale.h"
 
 namespace {
-
-// Switches the whole C locale (numeric part included) to a comma-decimal
-// locale for one test, as Qt does from the environment.
-class CommaLocale {
-public:
-    CommaLocale()
-    {
-        const char* old = std::setlocale(LC_ALL, nullptr);
-        m_Old = old ? old : "C";
-        m_Ok = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    }
-    ~CommaLocale() { std::setlocale(LC_ALL, m_Old.c_str()); }
-    bool Ok() const { return m_Ok; }
-
-private:
-    std::string m_Old;
-    bool m_Ok = false;
-};
 
 std::string CFormat(const char* format, double value)
 {
@@ -45,8 +28,7 @@ TEST(NumberTextTest, FixedFormMatchesTheCLibraryInTheCLocale)
     std::uniform_int_distribution<int> exponent(-30, 30);
     std::vector<double> values = {0.0, -0.0, 0.5, 2.0, -0.75, 0.0078125, 0.0234375, 1e-7, 5e-7,
         123456789.123456789, 1e300, -1e308, std::numeric_limits<double>::denorm_min(),
-        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-        std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
+        std::numeric_limits<double>::max()};
     for (int k = 0; k < 5000; ++k)
         values.push_back(small(rng) * std::pow(10.0, exponent(rng)));
     for (double v : values) {
@@ -56,10 +38,40 @@ TEST(NumberTextTest, FixedFormMatchesTheCLibraryInTheCLocale)
     }
 }
 
+// Not-a-number and the infinities have the program's own forms, the same
+// on every system; glibc writes them so, other C libraries do not (one
+// writes every NaN as "nan", another "-nan(ind)"), so the comparison with
+// the C library stands where glibc is the C library.
+TEST(NumberTextTest, NonFiniteFormsAreTheProgramsOwn)
+{
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double value;
+        int width;
+        const char* text;
+    } forms[] = {
+        {NOT_A_NUMBER, 0, "nan"}, {-NOT_A_NUMBER, 0, "-nan"}, {INF, 0, "inf"}, {-INF, 0, "-inf"},
+        {NOT_A_NUMBER, 4, " nan"}, {-NOT_A_NUMBER, 4, "-nan"}, {INF, 4, " inf"}, {-INF, 4, "-inf"},
+        {NOT_A_NUMBER, 6, "   nan"}, {-INF, 6, "  -inf"}, {INF, 2, "inf"},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.text);
+        EXPECT_EQ(FormatFixed(form.value, 6, form.width), form.text);
+#if defined(__GLIBC__)
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%*.6lf", form.width, form.value);
+        EXPECT_EQ(FormatFixed(form.value, 6, form.width), buf);
+#endif
+    }
+    // The constant's text writes them the same way.
+    EXPECT_EQ(CComplexParser().Format(CComplex(-NOT_A_NUMBER, INF)), "-nan +  infi");
+}
+
 TEST(NumberTextTest, TextFormsIgnoreACommaLocale)
 {
-    CommaLocale locale;
-    ASSERT_TRUE(locale.Ok()) << "de_DE.UTF-8 is missing: the setup installs locales-all";
+    CCommaLocale locale;
+    ASSERT_TRUE(locale.Ok()) << "no German locale: on Debian the setup installs locales-all";
     // The C library itself now writes a comma: this is what the forms must not follow.
     ASSERT_EQ(CFormat("%lf", 0.5), "0,500000");
 
@@ -98,6 +110,21 @@ TEST(NumberTextTest, ScanDoubleFollowsPercentLf)
         {"", false, 0.0},
         {"-", false, 0.0},
         {"1,5", true, 1.0},
+        // Hexadecimal floats and numbers beyond the doubles read alike on
+        // every system: the C library's own reader is not asked.
+        {"0x1p-2", true, 0.25},
+        {"-0X.8P+1", true, -1.0},
+        {"0x1.8", true, 1.5},
+        {"0x.", true, 0.0},
+        {"1e400", true, std::numeric_limits<double>::infinity()},
+        {"-0x1p2000", true, -std::numeric_limits<double>::infinity()},
+        {"1e-400", true, 0.0},
+        {"0x1p-1080", true, 0.0},
+        {"0.000000000000000000000000000000000000000000000000001e-300", true, 0.0},
+        {"100000000000000000000000000000000000000000000000000e300", true,
+         std::numeric_limits<double>::infinity()},
+        {"4.9406564584124654e-324", true, std::numeric_limits<double>::denorm_min()},
+        {"-Infinity", true, -std::numeric_limits<double>::infinity()},
     };
     for (const ScanDoubleRow& row : rows) {
         SCOPED_TRACE(row.text);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fractal/FractalSettings.h"
+#include "tests/support/CommaLocale.h"
 #include "tests/support/MemoryProfile.h"
 
 namespace {
@@ -183,13 +184,14 @@ TEST(SettingsLoadTest, ProfileThatRefusesWritesStillLoadsTheValues)
 
 TEST(SettingsLoadTest, CommaDecimalLocaleChangesNeitherTheTextsNorTheValues)
 {
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    CCommaLocale locale;
+    if (!locale.Ok())
+        GTEST_SKIP() << "no German locale installed";
     CMemoryProfile profile;
     profile.SetString("Zentavo", "XPos", "-0.5");
     FractalSettings settings;
     LoadSettings(settings, profile);
-    std::setlocale(LC_ALL, "C");
+    locale.Restore();
 
     EXPECT_EQ(settings.XPos, -0.5);
     EXPECT_EQ(settings.Size, 2.0);

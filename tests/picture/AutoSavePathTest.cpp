@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "picture/AutoSavePath.h"
+#include "tests/support/CommaLocale.h"
 #include "tests/support/TempDir.h"
 #include "picture/BitmapFile.h"
 #include "picture/PixelBufferSource.h"
@@ -22,6 +23,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Where MakeAutoSavePath puts a name in a test's folder: joined with the
+// platform's own separator.
+std::string InFolder(const CTempDir& dir, const std::string& name)
+{
+    return dir.Path() + PathSeparator(NATIVE_PATH_STYLE) + name;
+}
 
 // Sat Mar 01 09:05:07 2003, a Saturday.
 std::tm SampleTime()
@@ -127,11 +135,11 @@ TEST(AutoSavePathTest, TimeFormIsEnglishCtimeWithATwoDigitDay)
 
 TEST(AutoSavePathTest, NamesIgnoreTheUserLocale)
 {
-    const std::string old = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+    CCommaLocale locale;
+    if (!locale.Ok())
         GTEST_SKIP() << "no German locale installed";
     const std::string name = BuildAutoSaveName(1, CComplex(-0.7, 0.27015), "", SampleTime());
-    std::setlocale(LC_ALL, old.c_str());
+    locale.Restore();
     EXPECT_EQ(name, "julia_(-0.700000+0.270150i)_" + TIME_PART + ".bmp");
 }
 
@@ -273,7 +281,7 @@ TEST(AutoSavePathTest, FreeNameIsUsedAsBuilt)
     ASSERT_FALSE(dir.Path().empty());
     const AutoSavePathResult r = MakeAutoSavePath(dir.Path(), 0, CComplex(), "", SampleTime());
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.path, dir.Path() + "/mandelbrot_" + TIME_PART + ".bmp");
+    EXPECT_EQ(r.path, InFolder(dir, "mandelbrot_" + TIME_PART + ".bmp"));
     EXPECT_FALSE(fs::exists(r.path));  // finding a name writes nothing
 }
 
@@ -281,7 +289,7 @@ TEST(AutoSavePathTest, TakenNameGetsACounter)
 {
     CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    const std::string base = dir.Path() + "/julia_(-0.700000+0.270150i)_" + TIME_PART;
+    const std::string base = InFolder(dir, "julia_(-0.700000+0.270150i)_" + TIME_PART);
     Touch(base + ".bmp");
     AutoSavePathResult r = MakeAutoSavePath(dir.Path(), 1, CComplex(-0.7, 0.27015), "", SampleTime());
     ASSERT_TRUE(r.ok) << r.error;
@@ -289,7 +297,15 @@ TEST(AutoSavePathTest, TakenNameGetsACounter)
 
     Touch(base + "_2.bmp");
     // A dangling link takes its name just as a file does.
+#ifdef _WIN32
+    // Links need a privilege there (Wine has none at all): a folder takes the name instead.
+    std::error_code linkError;
+    fs::create_symlink(dir.Path() + "/nowhere", base + "_3.bmp", linkError);
+    if (linkError)
+        fs::create_directory(base + "_3.bmp");
+#else
     fs::create_symlink(dir.Path() + "/nowhere", base + "_3.bmp");
+#endif
     r = MakeAutoSavePath(dir.Path(), 1, CComplex(-0.7, 0.27015), "", SampleTime());
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.path, base + "_4.bmp");
@@ -420,8 +436,12 @@ TEST(AutoSavePathTest, LongNamesAreCreatableWithAndWithoutCounter)
 TEST(AutoSavePathTest, PathTooLongForThePlatformIsRefused)
 {
     const std::string name = BuildAutoSaveName(0, CComplex(), "", SampleTime());
-    const std::size_t max = PathMaxFor(PathStyle::Posix);
+    const std::size_t max = PathMaxFor(NATIVE_PATH_STYLE);
+#ifdef _WIN32
+    ASSERT_EQ(max, 259u);
+#else
     ASSERT_EQ(max, 4095u);
+#endif
     // Folders that need no looking at: the limit is checked before any file.
     const std::string fits(max - name.size() - 1, 'd');
     AutoSavePathResult r = MakeAutoSavePath(fits, 0, CComplex(), "", SampleTime());
@@ -432,6 +452,27 @@ TEST(AutoSavePathTest, PathTooLongForThePlatformIsRefused)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.path.empty());
     EXPECT_NE(r.error.find("too long"), std::string::npos) << r.error;
+}
+
+// A folder so deep that a full-length name would pass the path limit: the
+// formula gives way, as it does to the name limit, and the path fits exactly.
+TEST(AutoSavePathTest, LongFormulaGivesWayToThePathLimit)
+{
+    const std::size_t max = PathMaxFor(NATIVE_PATH_STYLE);
+    const std::string folder(max - 120, 'd');
+    const std::string formula(400, 'z');
+    const AutoSavePathResult r = MakeAutoSavePath(folder, 2, CComplex(), formula, SampleTime());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.path.size(), max);
+    EXPECT_EQ(r.path.substr(0, folder.size() + 1), folder + PathSeparator(NATIVE_PATH_STYLE));
+    EXPECT_EQ(r.path.substr(r.path.size() - 30), ")_" + TIME_PART + ".bmp");
+    EXPECT_EQ(r.path.substr(folder.size() + 1, 21), "mandelbrot_generic_(z");
+
+    // Too deep for even the kind word and the time: refused, as before.
+    const std::string tooDeep(max - BuildAutoSaveName(2, CComplex(), "", SampleTime()).size(), 'd');
+    const AutoSavePathResult refused = MakeAutoSavePath(tooDeep, 2, CComplex(), formula, SampleTime());
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("too long"), std::string::npos) << refused.error;
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <system_error>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <grp.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -458,7 +460,13 @@ TEST_F(BitmapFailureTest, AFileWhereTheFolderShouldBeIsCreateFile)
     const std::string path = m_Target + "/inside.bmp";
     EXPECT_FALSE(SaveBitmapFile(path, source, m_Reports.Sink()));
     ASSERT_EQ(m_Reports.failures.size(), 1u);
-    EXPECT_EQ(m_Reports.failures[0].Message(), "CreateFile: " + path + ": " + std::strerror(ENOTDIR));
+#ifdef _WIN32
+    // Windows calls a path through a file a path not found.
+    const int reason = ENOENT;
+#else
+    const int reason = ENOTDIR;
+#endif
+    EXPECT_EQ(m_Reports.failures[0].Message(), "CreateFile: " + path + ": " + std::strerror(reason));
     ExpectUntouched();
 }
 
@@ -483,10 +491,19 @@ TEST_F(BitmapFailureTest, NameTooLongIsCreateFileAndLeavesNoTemporary)
     const std::string path = m_Dir.File(std::string(300, 'n') + ".bmp");
     EXPECT_FALSE(SaveBitmapFile(path, source, m_Reports.Sink()));
     ASSERT_EQ(m_Reports.failures.size(), 1u);
-    EXPECT_EQ(m_Reports.failures[0].Message(), "CreateFile: " + path + ": " + std::strerror(ENAMETOOLONG));
+#ifdef _WIN32
+    // Windows says the name is too long or invalid, Wine that it is not
+    // found; whichever it is, the report gives that reason.
+    const int reason = m_Reports.failures[0].error;
+    EXPECT_TRUE(reason == ENAMETOOLONG || reason == EINVAL || reason == ENOENT) << reason;
+#else
+    const int reason = ENAMETOOLONG;
+#endif
+    EXPECT_EQ(m_Reports.failures[0].Message(), "CreateFile: " + path + ": " + std::strerror(reason));
     ExpectUntouched();
 }
 
+#ifndef _WIN32
 // Permission bits stop no one as root: there the save runs in a child
 // that gives up root first, as an ordinary user's save would.
 TEST_F(BitmapFailureTest, FolderWithoutWriteAccessLeavesTheFileAlone)
@@ -535,6 +552,7 @@ TEST_F(BitmapFailureTest, FolderWithoutWriteAccessLeavesTheFileAlone)
     EXPECT_EQ(text, "CreateFile: " + m_Target + ": " + std::strerror(EACCES) + "\n");
     ExpectUntouched();
 }
+#endif
 
 // /proc holds no new files, not even for root, and its files can be read.
 TEST(BitmapFileTest, UnwritableSystemFolderLeavesItsFileAlone)
@@ -552,6 +570,7 @@ TEST(BitmapFileTest, UnwritableSystemFolderLeavesItsFileAlone)
     EXPECT_EQ(ReadAll(target), before);
 }
 
+#ifndef _WIN32
 // The file size limit makes a write fail part-way, for root as well. It
 // runs in a child process so the limit ends with it.
 TEST_F(BitmapFailureTest, WriteFailingPartWayLeavesTheOldFileByteForByte)
@@ -589,6 +608,7 @@ TEST_F(BitmapFailureTest, WriteFailingPartWayLeavesTheOldFileByteForByte)
     EXPECT_EQ(text, "WriteFile: " + m_Target + ": " + std::strerror(EFBIG) + "\n");
     ExpectUntouched();
 }
+#endif
 
 TEST_F(BitmapFailureTest, KeepingAnExistingFileRefusesToReplaceIt)
 {
@@ -605,6 +625,8 @@ TEST_F(BitmapFailureTest, KeepingAnExistingFileRefusesToReplaceIt)
     EXPECT_EQ(ReadAll(m_Target), m_Original);
 }
 
+#ifndef _WIN32
+// Permission bits are the POSIX file systems' own.
 TEST_F(BitmapFailureTest, ReplacingAFileKeepsItsPermissions)
 {
     fs::permissions(m_Target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -619,10 +641,20 @@ TEST_F(BitmapFailureTest, ReplacingAFileKeepsItsPermissions)
     EXPECT_EQ(Names(m_Dir.Path()), std::set<std::string>{"picture.bmp"});
 }
 
+#endif
+
 TEST_F(BitmapFailureTest, ReplacingThroughALinkWritesItsTarget)
 {
     const std::string link = m_Dir.File("link.bmp");
+#ifdef _WIN32
+    // Links need a privilege there, which Wine does not have at all.
+    std::error_code linkError;
+    fs::create_symlink("picture.bmp", link, linkError);
+    if (linkError)
+        GTEST_SKIP() << "no symbolic link can be made here: " << linkError.message();
+#else
     fs::create_symlink("picture.bmp", link);
+#endif
     CPixelBufferSource source(m_Words.data(), 64, 64, 32);
     ASSERT_TRUE(SaveBitmapFile(link, source, m_Reports.Sink()));
     EXPECT_TRUE(fs::is_symlink(link));
@@ -632,6 +664,7 @@ TEST_F(BitmapFailureTest, ReplacingThroughALinkWritesItsTarget)
     EXPECT_EQ(Names(m_Dir.Path()), (std::set<std::string>{"link.bmp", "picture.bmp"}));
 }
 
+#ifndef _WIN32
 TEST(BitmapFileTest, NewFileGetsTheUsualPermissions)
 {
     CTempDir dir;
@@ -646,6 +679,7 @@ TEST(BitmapFileTest, NewFileGetsTheUsualPermissions)
     ASSERT_EQ(::stat(dir.File("new.bmp").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
+#endif
 
 TEST(BitmapFileTest, MessageLeavesOutWhatIsMissing)
 {

@@ -2,20 +2,35 @@
 // test ends. Path() is empty when no folder could be made.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
-
-#include <unistd.h>
 
 class CTempDir {
 public:
     CTempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zentavo-test-XXXXXX").string();
-        if (const char* made = ::mkdtemp(pattern.data()))
-            m_Path = made;
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::path base = fs::temp_directory_path(ec);
+        if (ec)
+            return;
+        // create_directory fails on a name that is taken, so a folder made
+        // here is this test's alone, as mkdtemp's would be.
+        std::random_device seed;
+        std::mt19937_64 pick(seed());
+        static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = "zentavo-test-";
+            for (int i = 0; i < 6; ++i)
+                name += LETTERS[pick() % (sizeof LETTERS - 1)];
+            const fs::path dir = base / name;
+            if (fs::create_directory(dir, ec) && !ec) {
+                m_Path = dir.string();
+                return;
+            }
+        }
     }
     ~CTempDir()
     {

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Cross-compiles the core folders (expr fractal render picture) and their
+# tests that need no Qt for 64-bit Windows with Debian's MinGW-w64, with a
+# GoogleTest built from Debian's sources by the same compiler, and runs the
+# tests under Wine (headless, a Wine folder inside build/mingw). The test
+# command runs it; by hand: bash scripts/windows-test.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+for tool in x86_64-w64-mingw32-g++-posix wine; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "$tool is missing: bash scripts/setup.sh installs g++-mingw-w64-x86-64-posix, googletest and wine" >&2
+    exit 1
+  fi
+done
+if [ ! -f /usr/src/googletest/CMakeLists.txt ]; then
+  echo "GoogleTest's sources are missing: bash scripts/setup.sh installs googletest" >&2
+  exit 1
+fi
+
+build=build/mingw
+cmake -G Ninja -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DZENTAVO_BUILD_GUI=OFF -DZENTAVO_BUILD_BENCH=OFF -DZENTAVO_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+status=0
+ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --no-tests=error || status=1
+# The Wine server of the build's Wine folder ends with the tests.
+WINEPREFIX="$PWD/$build/wineprefix" wineserver -k 2>/dev/null || true
+exit $status
