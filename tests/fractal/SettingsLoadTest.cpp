@@ -256,9 +256,10 @@ TEST(PictureSettingsTest, ValuesInTheProfilesFormsWhateverTheLocale)
     const std::string expected = "Type=3\nXPos=-0.750000\nYPos=0.123457\nSize=0.001500\nBound=4.000000\n"
                                  "Constant=0.300000 -0.500000i\nFunction=z = z * z * z + c\nColor=1193046\n";
     EXPECT_EQ(FormatPictureSettings(settings), expected);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    CCommaLocale locale;
+    if (!locale.Ok())
+        GTEST_SKIP() << "no German locale installed";
     const std::string underComma = FormatPictureSettings(settings);
-    std::setlocale(LC_ALL, "C");
+    locale.Restore();
     EXPECT_EQ(underComma, expected);
 }

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,9 @@ TEST_F(AppearingFile, AChosenPathReplacesIt)
     EXPECT_EQ(Names(m_Dir.Path()), std::set<std::string>{"chosen.bmp"});
 }
 
+#ifndef _WIN32
+// The saves these tests kill run in a child process (fork) and end by a
+// signal: POSIX's means.
 void NamedTemporaries() { safefile::SetUnnamedTemporaries(false); }
 
 TEST(WholeFileTest, ANamedTemporaryFileIsRemovedOnInterruptTerminationAndHangUp)
@@ -178,6 +183,8 @@ TEST(WholeFileTest, TheNextSaveRemovesTheTemporaryFileOfAProcessThatIsGone)
     EXPECT_EQ(Names(dir.Path()),
               (std::set<std::string>{"next.bmp", live, ".zentavo-x-1.tmp", "zentavo-1-1.tmp"}));
 }
+
+#endif
 
 TEST(WholeFileTest, TemporaryNamesCarryTheirProcess)
 {
