@@ -15,6 +15,9 @@ packages=(
   # The core cross-built for Windows and its tests run under Wine
   # (scripts/windows-test.sh); wine gives the "wine" command for wine64.
   g++-mingw-w64-x86-64-posix googletest wine64 wine
+  # The fuzz harnesses (scripts/fuzz.sh): libclang-rt-14-dev holds libFuzzer
+  # and the sanitizer runtimes, which --no-install-recommends leaves out.
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, then builds and runs every test twice: in the release
 # build and in the AddressSanitizer + UndefinedBehaviorSanitizer build. Then
-# the core and its tests cross-built for Windows, run under Wine. Any part
-# that fails fails the run.
+# the core and its tests cross-built for Windows, run under Wine, and each
+# fuzz harness for a few seconds on its checked-in corpus. Any part that
+# fails fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,4 +24,7 @@ ctest --preset sanitize -j "$jobs" || status=1
 
 echo "=== windows: the core and its tests built with MinGW-w64, run under Wine"
 bash scripts/windows-test.sh || status=1
+
+echo "=== fuzz: every harness, 3 s each from its corpus"
+bash scripts/fuzz.sh 3 || status=1
 exit $status

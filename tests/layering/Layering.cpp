@@ -26,6 +26,7 @@ const std::map<std::string, std::vector<std::string>>& Rules()
         {"app", {"expr", "fractal", "render", "picture", "profile", "dialogs", "view"}},
         {"cli", {"expr", "fractal", "render", "picture", "profile"}},
         {"bench", {"expr", "fractal", "render", "profile"}},
+        {"fuzz", {"expr", "fractal", "render", "picture"}},
         {"tests/support", {"expr", "fractal", "render"}},
         {"tests/layering", {"tests/support"}},
         {"tests/help", {"tests/support"}},

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+# Writes the seed corpora (fuzz/corpus/<harness>/) from cases of the test
+# tables, in the byte layout each harness reads (fuzz/FuzzInput.h: a range
+# value is two little-endian bytes, a double its eight bytes). Run by hand
+# after changing a harness's layout; the files are checked in.
+import hashlib
+import os
+import shutil
+import struct
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def rng(value, lo):
+    return struct.pack("<H", value - lo)
+
+
+def dbl(value):
+    return struct.pack("<d", value)
+
+
+def write(harness, seeds):
+    folder = os.path.join(ROOT, harness)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for seed in seeds:
+        name = hashlib.sha1(seed).hexdigest()[:16]
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(seed)
+
+
+FORMULAS = [
+    "z = z * z + c", "z = z/0", "z = z/(z-z) + c", "z = (z*z + c)/z", "z = z/c/c",
+    "z = z*z*z*z*z*z*z*z*z*z*z*z*z*z*z*z + c", "z = 2i*z + c - 1.5", "z = 2*3+4i", "c = z*z + c",
+    "z = c", "z = (z + c)*(z - c)", "z = 1.5-2i", "z = 0.5-i", "z = ", "z = z * (c", "z = z * q",
+    "z = c + (", "", "z = z + c)", "z = -z*z + c", "z = ((((((((((z))))))))))",
+]
+
+write("formula", [dbl(0.25) + dbl(-0.5) + dbl(0.1) + dbl(0.7) + f.encode() for f in FORMULAS])
+
+CONSTANTS = ["0.5", "-0.5 - 0.3i", "12 + 3j", "0.5 + i", "0.3 - 0i", "0.300000 + 0.000000i",
+             "-0.700000 + 0.270150i", "0.5 + -0.000000i", "i", "-", "1.", "  2 3 i", "0.0000004 - 0.0000004i"]
+write("constant", [dbl(0.3) + dbl(-0.0) + c.encode() for c in CONSTANTS] +
+      [c.encode() for c in CONSTANTS])
+
+NUMBERS = ["2.000000", "-0.750000", "  +3.25", "1.5abc", "1e3", "0x10", ".5", "abc", "", "-", "1,5", "0x",
+           "0xg", "infin", "infinity", "nan(123)", "-nan", "1e400", "1e-400", "0x1p-1075", "0X.8P+1",
+           "ff", "0x00ff00", "  0X1F0000", "1f0000zz", "-1", "+a", "123456789", "ffffffffffffffffffff",
+           "-10000000000000000", "g1", "4.9406564584124654e-324"]
+VALUES = [0.0, -0.0, 0.5, -0.75, 1e-7, 5e-7, 123456789.123456789, 1e300, float("inf"), float("nan")]
+seeds = []
+for k, text in enumerate(NUMBERS):
+    seeds.append(rng(6, 0) + rng(4 if k % 2 else 0, 0) + dbl(VALUES[k % len(VALUES)]) + text.encode())
+write("numbertext", seeds)
+
+def tm(year, mon, mday, wday, hour, minute, sec):
+    return (rng(year, -1900) + rng(mon, 0) + rng(mday, 1) + rng(wday, 0) + rng(hour, 0) +
+            rng(minute, 0) + rng(sec, 0))
+
+NAMES = [(0, (0.0, 0.0), ""), (1, (-0.7, 0.27015), ""), (2, (0.0, 0.0), "z = z * z + c"),
+         (3, (0.3, -0.4), "z = z/c/c"), (3, (0.3, -0.0), "z = z*" * 60), (5, (0.0, 0.0), "z"),
+         (2, (0.0, 0.0), "z = a:b\\c|d<e>f?\"g\x01"), (3, (1e300, -1e300), "z = \u00e9" * 40)]
+seeds = []
+for k, (kind, (re, im), function) in enumerate(NAMES):
+    depth = [18, 4000, 4060, 3900, 1, 200, 4095, 4064][k % 8]
+    seeds.append(rng(kind, -2) + dbl(re) + dbl(im) + tm(103, 2, 1, 6, 9, 5, 7) + rng(k % 9, 0) +
+                 rng(depth, 1) + function.encode())
+write("autoname", seeds)
+
+# flags: 1|2 fail the properties, 4|8 fail the rows, 16 a file there, 32 automatic mode.
+DEPTHS = [(1, 1), (1, 4), (1, 8), (1, 16), (1, 24), (1, 32), (2, 4), (1, 0), (0, 24), (1, 40)]
+seeds = []
+for k, (planes, bits) in enumerate(DEPTHS):
+    flags = [0, 16, 48, 32, 3, 12, 28, 60][k % 8]
+    seeds.append(bytes([flags]) + rng(5 + k, -3) + rng(3, -3) + rng(planes, 0) + rng(bits, 0) + bytes([k]))
+seeds.append(bytes([0]) + rng(-1, -3) + rng(3, -3) + rng(1, 0) + rng(24, 0) + bytes([1]))
+seeds.append(bytes([0]) + rng(0, -3) + rng(0, -3) + rng(1, 0) + rng(32, 0) + bytes([1]))
+write("bitmapfile", seeds)
+
+# choice: 1 a raw bound, 2 a raw viewport, 4 no compile.
+def picture(kind, bound, constant, view, screen, formula, threads=2, color=0x1F0000):
+    choice = 0
+    out = b""
+    if isinstance(bound, float) and bound not in (2.0, 0.0, -1.0, 0.5, 4.0, 100.0, 1e300):
+        choice |= 1
+    if view is not None and view[2] not in [2.0 / (1 << s) for s in range(57)]:
+        choice |= 2
+    if formula is None:
+        choice |= 4
+    out += bytes([choice]) + rng(kind, -1) + rng(threads, 1) + rng(screen[0], 0) + rng(screen[1], 0)
+    out += rng(color & 0xFFFF, 0) + rng(color >> 16, 0)
+    if choice & 1:
+        out += dbl(bound)
+    else:
+        out += rng([2.0, 0.0, -1.0, 0.5, 4.0, 100.0, 1e300].index(bound), 0)
+    out += dbl(constant[0]) + dbl(constant[1])
+    if choice & 2:
+        out += dbl(view[0]) + dbl(view[1]) + dbl(view[2])
+    else:
+        out += rng(int(round(view[0] * 10000)), -20000) + rng(int(round(view[1] * 10000)), -20000)
+        out += rng([2.0 / (1 << s) for s in range(57)].index(view[2]), 0)
+    return out + (formula or "").encode()
+
+seeds = []
+for kind in range(4):
+    for bound in (2.0, 0.0, -1.0, 100.0, float("inf"), float("nan")):
+        seeds.append(picture(kind, bound, (0.0, 1.0), (0.0, 0.0, 2.0), (21, 15), "z = z * z + c"))
+seeds.append(picture(0, 2.0, (0.0, 0.0), (-0.743643887037151, 0.131825904205330, 3e-14), (25, 17), None))
+seeds.append(picture(3, 2.0, (-0.1, 0.65), (0.3, 0.1, 1e-16), (21, 15), "z = z * z + c"))
+seeds.append(picture(0, 2.0, (0.0, 0.0), (0.0, 0.0, float("inf")), (9, 7), None))
+seeds.append(picture(1, 2.0, (-0.8, 0.156), (0.0, 0.0, 2.0), (3, 9), None, threads=3))
+for formula in FORMULAS:
+    seeds.append(picture(2, 2.0, (0.0, 0.0), (0.0, 0.0, 2.0), (17, 11), formula))
+    seeds.append(picture(3, 100.0, (0.3, -0.4), (0.0, 0.0, 2.0), (17, 11), formula))
+write("renderer", seeds)

@@ -1,0 +1,100 @@
+// The fast renderer against the plain loop on small random screens,
+// viewports, kinds, bounds, constants and formulas: the same pixels, the
+// same status and cursor calls, and the engine left in the same state.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzInput.h"
+#include "render/FastRenderer.h"
+
+namespace {
+
+class RecordingSink : public IPixelSink {
+public:
+    explicit RecordingSink(ScreenMetrics metrics) : m_Metrics(metrics) {}
+
+    ScreenMetrics GetScreenMetrics() override { return m_Metrics; }
+    void SetStatusText(const char* text) override { events += std::string("status ") + text + ";"; }
+    void ShowCursor(bool show) override { events += show ? "show;" : "hide;"; }
+    void SetPixel(int column, int row, uint32_t colorref) override
+    {
+        pixels.push_back(static_cast<uint32_t>(column));
+        pixels.push_back(static_cast<uint32_t>(row));
+        pixels.push_back(colorref);
+    }
+
+    ScreenMetrics m_Metrics;
+    std::string events;
+    std::vector<uint32_t> pixels;
+};
+
+bool SameBits(const CComplex& a, const CComplex& b)
+{
+    return std::memcmp(&a.re, &b.re, sizeof a.re) == 0 && std::memcmp(&a.im, &b.im, sizeof a.im) == 0;
+}
+
+void ExpectSameEngine(const CExpressionEngine& plain, const CExpressionEngine& fast)
+{
+    FUZZ_CHECK(plain.m_PC == fast.m_PC);
+    FUZZ_CHECK(plain.m_SP == fast.m_SP);
+    for (int k = 0; k < CExpressionEngine::MAX_OPERANDS; ++k) {
+        FUZZ_CHECK(plain.m_Operands[k].type == fast.m_Operands[k].type);
+        FUZZ_CHECK(SameBits(plain.m_Operands[k].value, fast.m_Operands[k].value));
+    }
+    for (int k = 0; k < CExpressionEngine::MAX_STACK; ++k) {
+        FUZZ_CHECK(plain.m_Stack[k].type == fast.m_Stack[k].type);
+        FUZZ_CHECK(SameBits(plain.m_Stack[k].value, fast.m_Stack[k].value));
+    }
+}
+
+const double BOUNDS[] = {2.0, 0.0, -1.0, 0.5, 4.0, 100.0, 1e300};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    CFuzzInput in(data, size);
+    const uint8_t choice = in.Byte();
+    const int kind = in.Range(-1, 4);
+    const int threads = in.Range(1, 3);
+    const ScreenMetrics screen{in.Range(0, 40), in.Range(0, 30)};
+    const int color = static_cast<int>(in.Range(0, 0xFFFF) | in.Range(0, 0xFFFF) << 16);
+    // Either a bound from the table or any pattern, NaN and infinity too.
+    const double bound = (choice & 1) != 0 ? in.RawDouble() : BOUNDS[in.Range(0, 6)];
+    const CComplex constant(in.RawDouble(), in.RawDouble());
+    Viewport viewport;
+    if ((choice & 2) != 0) {
+        viewport = Viewport{in.RawDouble(), in.RawDouble(), in.RawDouble()};
+    } else {
+        // A window onto the interesting part of the plane, down to the
+        // spacing of doubles.
+        viewport.x = in.Range(-20000, 20000) / 10000.0;
+        viewport.y = in.Range(-20000, 20000) / 10000.0;
+        viewport.size = 2.0 / static_cast<double>(uint64_t{1} << in.Range(0, 56));
+    }
+    const std::string formula = in.Rest();
+    const bool compile = (choice & 4) == 0;
+
+    CFractal plain;
+    CFractal fast;
+    for (CFractal* fractal : {&plain, &fast}) {
+        DefineIteratorVariables(fractal->m_Engine);
+        fractal->SetType(kind);
+        fractal->SetBound(bound);
+        fractal->SetConstant(constant);
+        if (compile)
+            fractal->m_Engine.Compile(formula.c_str());
+    }
+
+    RecordingSink plainSink(screen);
+    RecordingSink fastSink(screen);
+    RenderPicture(plain, viewport, color, plainSink, RenderOptions{1, false});
+    RenderPicture(fast, viewport, color, fastSink, RenderOptions{threads, true});
+    FUZZ_CHECK(plainSink.events == fastSink.events);
+    FUZZ_CHECK(plainSink.pixels == fastSink.pixels);
+    ExpectSameEngine(plain.m_Engine, fast.m_Engine);
+    return 0;
+}
