@@ -18,11 +18,20 @@ CPixelBufferSource::CPixelBufferSource(const uint32_t* pixels, int width, int he
     : m_pPixels(pixels),
       m_nWidth(width),
       m_nHeight(height),
+      m_nAreaWidth(width),
+      m_nAreaHeight(height),
       // The rows are written 3 or 4 bytes a pixel: a smaller depth would
       // size them too short for that.
       m_nBitsPerPixel(WritableDepth(bitsPerPixel) ? bitsPerPixel : 0),
       m_nStride(strideWords != 0 ? strideWords : static_cast<std::size_t>(width > 0 ? width : 0))
 {
+}
+
+void CPixelBufferSource::SetArea(int width, int height, uint32_t fill)
+{
+    m_nAreaWidth = width;
+    m_nAreaHeight = height;
+    m_nFill = fill;
 }
 
 bool CPixelBufferSource::GetProperties(BitmapProperties* out, std::string* reason)
@@ -31,12 +40,13 @@ bool CPixelBufferSource::GetProperties(BitmapProperties* out, std::string* reaso
         *reason = DEPTH_REFUSED;
         return false;
     }
-    if (m_nWidth < 0 || m_nHeight < 0 || (m_pPixels == nullptr && m_nWidth > 0 && m_nHeight > 0)) {
+    if (m_nWidth < 0 || m_nHeight < 0 || m_nAreaWidth < 0 || m_nAreaHeight < 0 ||
+        (m_pPixels == nullptr && m_nWidth > 0 && m_nHeight > 0)) {
         *reason = "the picture has no pixels";
         return false;
     }
-    out->width = m_nWidth;
-    out->height = m_nHeight;
+    out->width = m_nAreaWidth;
+    out->height = m_nAreaHeight;
     out->planes = 1;
     out->bitsPerPixel = static_cast<uint16_t>(m_nBitsPerPixel);
     return true;
@@ -49,8 +59,8 @@ bool CPixelBufferSource::Describes(const BitmapInfoBlock& info, std::string* rea
         return false;
     }
     const BitmapInfoHeader& h = info.header;
-    if (h.width != m_nWidth || h.height != m_nHeight || h.planes != 1 ||
-        h.bitCount != m_nBitsPerPixel || h.compression != 0 || m_nWidth < 0 || m_nHeight < 0) {
+    if (h.width != m_nAreaWidth || h.height != m_nAreaHeight || h.planes != 1 ||
+        h.bitCount != m_nBitsPerPixel || h.compression != 0 || m_nAreaWidth < 0 || m_nAreaHeight < 0) {
         *reason = "the header does not describe this picture";
         return false;
     }
@@ -62,12 +72,12 @@ bool CPixelBufferSource::ExtractRows(BitmapInfoBlock& info, uint8_t* pixels, std
 {
     if (!Describes(info, reason))
         return false;
-    const std::size_t rowBytes = static_cast<std::size_t>(BitmapRowBytes(m_nWidth, m_nBitsPerPixel));
-    if (size < rowBytes * static_cast<std::size_t>(m_nHeight)) {
+    const std::size_t rowBytes = static_cast<std::size_t>(BitmapRowBytes(m_nAreaWidth, m_nBitsPerPixel));
+    if (size < rowBytes * static_cast<std::size_t>(m_nAreaHeight)) {
         *reason = "the pixel buffer is too small";
         return false;
     }
-    return ExtractBand(info, 0, m_nHeight, pixels, reason);
+    return ExtractBand(info, 0, m_nAreaHeight, pixels, reason);
 }
 
 bool CPixelBufferSource::ExtractBand(const BitmapInfoBlock& info, int firstRow, int count, uint8_t* pixels,
@@ -75,19 +85,22 @@ bool CPixelBufferSource::ExtractBand(const BitmapInfoBlock& info, int firstRow, 
 {
     if (!Describes(info, reason))
         return false;
-    if (firstRow < 0 || count < 0 || firstRow > m_nHeight - count) {
+    if (firstRow < 0 || count < 0 || firstRow > m_nAreaHeight - count) {
         *reason = "the rows are not in the picture";
         return false;
     }
     const std::size_t bytesPerPixel = static_cast<std::size_t>(m_nBitsPerPixel / 8);
-    const std::size_t rowBytes = static_cast<std::size_t>(BitmapRowBytes(m_nWidth, m_nBitsPerPixel));
+    const std::size_t rowBytes = static_cast<std::size_t>(BitmapRowBytes(m_nAreaWidth, m_nBitsPerPixel));
+    const int shown = m_nWidth < m_nAreaWidth ? m_nWidth : m_nAreaWidth;
     for (int k = 0; k < count; ++k) {
         const int fileRow = firstRow + k;
-        const uint32_t* src = m_pPixels + static_cast<std::size_t>(m_nHeight - 1 - fileRow) * m_nStride;
+        const int row = m_nAreaHeight - 1 - fileRow;
+        const uint32_t* src = row < m_nHeight ? m_pPixels + static_cast<std::size_t>(row) * m_nStride : nullptr;
         uint8_t* dst = pixels + static_cast<std::size_t>(k) * rowBytes;
         std::memset(dst, 0, rowBytes);
-        for (int x = 0; x < m_nWidth; ++x) {
-            const uint32_t rgb = src[x];
+        const int fromPicture = src != nullptr ? shown : 0;
+        for (int x = 0; x < m_nAreaWidth; ++x) {
+            const uint32_t rgb = x < fromPicture ? src[x] : m_nFill;
             dst[0] = static_cast<uint8_t>(rgb);        // blue
             dst[1] = static_cast<uint8_t>(rgb >> 8);   // green
             dst[2] = static_cast<uint8_t>(rgb >> 16);  // red

@@ -20,6 +20,12 @@ public:
     CPixelBufferSource(const uint32_t* pixels, int width, int height, int bitsPerPixel,
                        std::size_t strideWords = 0);
 
+    // Makes the source a width x height area with the picture at its top
+    // left: what lies beyond the picture is `fill` (0x00RRGGBB), and what
+    // of the picture lies beyond the area is left out. The window saves
+    // its client area so, straight from the picture it shows.
+    void SetArea(int width, int height, uint32_t fill);
+
     bool GetProperties(BitmapProperties* out, std::string* reason) override;
     bool ExtractRows(BitmapInfoBlock& info, uint8_t* pixels, std::size_t size,
                      std::string* reason) override;
@@ -31,8 +37,11 @@ private:
     bool Describes(const BitmapInfoBlock& info, std::string* reason) const;
 
     const uint32_t* m_pPixels;
-    int m_nWidth;
+    int m_nWidth;   // the picture's
     int m_nHeight;
+    int m_nAreaWidth;  // what is written
+    int m_nAreaHeight;
+    uint32_t m_nFill = 0;
     int m_nBitsPerPixel;
     std::size_t m_nStride;
 };

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialogs/DialogPaths.h"
 #include "dialogs/DialogCommands.h"
 #include "dialogs/MessageBox.h"
 #include "expr/ExpressionEngine.h"
@@ -634,22 +635,6 @@ void CZentavoView::paintEvent(QPaintEvent* event)
     }
 }
 
-QImage CZentavoView::CaptureClientArea() const
-{
-    const double scale = DeviceScale();
-    const int width = static_cast<int>(std::lround(this->width() * scale));
-    const int height = static_cast<int>(std::lround(this->height() * scale));
-    QImage capture(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
-    if (capture.isNull())
-        return capture;
-    capture.fill(BACKGROUND);
-    const int rows = std::min(capture.height(), m_Picture.height());
-    const int columns = std::min(capture.width(), m_Picture.width());
-    for (int row = 0; row < rows; ++row)
-        std::memcpy(capture.scanLine(row), m_Picture.constScanLine(row), sizeof(QRgb) * columns);
-    return capture;
-}
-
 void CZentavoView::OnFileSave()
 {
     SavePlan plan;
@@ -672,6 +657,10 @@ void CZentavoView::OnFileSave()
         const PictureFormat format =
             dialog.selectedNameFilter() == pngFilter ? PictureFormat::Png : PictureFormat::Bitmap;
         QString chosen = dialog.selectedFiles().constFirst();
+        if (NameLostItsBytes(chosen)) {
+            AfxMessageBox(LostBytesMessage(chosen));
+            return;
+        }
         if (QFileInfo(chosen).suffix().isEmpty())
             chosen += QString::fromLatin1(PictureExtension(format));
         plan = PlanChosenSave(QFile::encodeName(chosen).toStdString(), format);
@@ -698,12 +687,18 @@ void CZentavoView::OnFileSave()
     {
         CHiddenCursor cursor;
         cursor.Hide();
-        const QImage capture = CaptureClientArea();
         const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
         const int depth = FileDepthForScreen(shown ? shown->depth() : 32);
-        CPixelBufferSource source(reinterpret_cast<const uint32_t*>(capture.constBits()), capture.width(),
-                                  capture.height(), depth,
-                                  capture.isNull() ? 0 : static_cast<std::size_t>(capture.bytesPerLine()) / 4);
+        // The client area straight from the picture shown, the background
+        // where the picture does not reach: the picture is the one copy.
+        const double scale = DeviceScale();
+        const int width = std::max(0, static_cast<int>(std::lround(this->width() * scale)));
+        const int height = std::max(0, static_cast<int>(std::lround(this->height() * scale)));
+        const bool hasPicture = !m_Picture.isNull() && m_Picture.format() == QImage::Format_RGB32;
+        CPixelBufferSource source(hasPicture ? reinterpret_cast<const uint32_t*>(m_Picture.constBits()) : nullptr,
+                                  hasPicture ? m_Picture.width() : 0, hasPicture ? m_Picture.height() : 0, depth,
+                                  hasPicture ? static_cast<std::size_t>(m_Picture.bytesPerLine()) / 4 : 0);
+        source.SetArea(width, height, BACKGROUND & 0xFFFFFFu);
         const BitmapReport report = [&failure](const BitmapFailure& what) {
             failure = QString::fromStdString(what.Message());
         };

@@ -152,8 +152,6 @@ private:
     void RequestRepaint();
     void SetStatusText(const QString& text);
     double DeviceScale() const;
-    // The client area as the view shows it, in device pixels.
-    QImage CaptureClientArea() const;
 
     IProfile& m_Profile;
     StatusTextHandler m_StatusTextHandler;

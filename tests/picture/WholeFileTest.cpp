@@ -236,6 +236,50 @@ TEST(WholeFileTest, RowsWrittenBandByBandAreThePicturesRows)
     }
 }
 
+// The window's client area straight from its picture: the background
+// where the picture does not reach, the picture cut where the area ends.
+TEST(WholeFileTest, AnAreaTakesThePictureAtItsTopLeftAndTheFillElsewhere)
+{
+    const int pw = 5;
+    const int ph = 4;
+    std::vector<uint32_t> words(pw * ph);
+    for (int k = 0; k < pw * ph; ++k)
+        words[static_cast<std::size_t>(k)] = 0x010203u * static_cast<uint32_t>(k + 1);
+    const uint32_t fill = 0xA0B0C0;
+    struct Area {
+        int width;
+        int height;
+    };
+    for (const Area area : {Area{7, 6}, Area{3, 2}, Area{5, 4}, Area{2, 6}}) {
+        SCOPED_TRACE(std::to_string(area.width) + "x" + std::to_string(area.height));
+        CTempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        CPixelBufferSource source(words.data(), pw, ph, 24);
+        source.SetArea(area.width, area.height, fill);
+        ASSERT_TRUE(SaveBitmapFile(dir.File("area.bmp"), source, {}));
+        const std::vector<uint8_t> file = ReadAll(dir.File("area.bmp"));
+        const std::size_t rowBytes = (static_cast<std::size_t>(area.width) * 3 + 3) / 4 * 4;
+        ASSERT_EQ(file.size(), 54 + rowBytes * static_cast<std::size_t>(area.height));
+        for (int y = 0; y < area.height; ++y) {
+            for (int x = 0; x < area.width; ++x) {
+                const uint32_t want = x < pw && y < ph ? words[static_cast<std::size_t>(y * pw + x)] : fill;
+                const uint8_t* at = file.data() + 54 + rowBytes * static_cast<std::size_t>(area.height - 1 - y) + 3 * x;
+                const uint32_t got = uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16;
+                ASSERT_EQ(got, want) << x << "," << y;
+            }
+        }
+    }
+    // No picture at all: the area is all fill.
+    CTempDir dir;
+    CPixelBufferSource none(nullptr, 0, 0, 32);
+    none.SetArea(3, 3, fill);
+    ASSERT_TRUE(SaveBitmapFile(dir.File("none.bmp"), none, {}));
+    const std::vector<uint8_t> file = ReadAll(dir.File("none.bmp"));
+    ASSERT_EQ(file.size(), 54u + 3 * 3 * 4);
+    EXPECT_EQ(file[54], 0xC0);
+    EXPECT_EQ(file[54 + 4 * 8 + 2], 0xA0);
+}
+
 // Given up part-way, or left without a commit, a file leaves nothing.
 TEST(WholeFileTest, AnAbandonedFileLeavesNothing)
 {

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+#include <filesystem>
 #include <ostream>
 
 #include "ViewFixture.h"
@@ -133,6 +135,44 @@ TEST_P(ViewSaveDialogTest, DialogNameIsWritten)
 
 INSTANTIATE_TEST_SUITE_P(Names, ViewSaveDialogTest, ::testing::ValuesIn(DIALOG_CASES),
                          [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
+
+// A name whose bytes are not UTF-8 reaches the dialog with U+FFFD in their
+// place: saving under that text would write another file beside it.
+TEST_F(ViewSaveTest, ANameTheDialogCannotRepresentIsRefused)
+{
+    g_Settings.SavingMode = 0;
+    const QByteArray folder = QFile::encodeName(m_Pictures.absolutePath());
+    const QByteArray bytes = folder + "/old\xff.bmp";
+    // Qt cannot name the file to remove it with the test's folder.
+    struct Remove {
+        QByteArray path;
+        ~Remove() { std::remove(path.constData()); }
+    } remove{bytes};
+    FILE* made = std::fopen(bytes.constData(), "wb");
+    ASSERT_NE(made, nullptr);
+    std::fputs("old", made);
+    std::fclose(made);
+    const QString shown = QFile::decodeName(bytes);
+    ASSERT_TRUE(shown.contains(QChar::ReplacementCharacter));
+    AnswerSaveDialog(shown);
+    m_pView->OnFileSave();
+    ASSERT_EQ(m_MessageBoxes.size(), 1);
+    EXPECT_EQ(m_MessageBoxes[0], QStringLiteral("The name \"") + shown
+                                     + QStringLiteral("\" holds bytes the file dialog cannot show; nothing was written."));
+    // Only the file that was there, as it was.
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.toStdString())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
+    std::FILE* in = std::fopen(bytes.constData(), "rb");
+    ASSERT_NE(in, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text, in), 3u);
+    std::fclose(in);
+    EXPECT_STREQ(text, "old");
+}
 
 TEST_F(ViewSaveTest, CancelledDialogDoesNothing)
 {
