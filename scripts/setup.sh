@@ -10,6 +10,8 @@ packages=(
   libpng-dev
   locales-all
   desktop-file-utils shared-mime-info
+  # An X server of their own for the tests of the X11 lock-key reader.
+  xvfb
   # The Debian package and its checks: dpkg-shlibdeps, appstreamcli, man.
   dpkg-dev appstream man-db
   # The core cross-built for Windows and its tests run under Wine
