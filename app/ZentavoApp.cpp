@@ -81,6 +81,19 @@ bool ParseAppArguments(const QStringList& args, AppOptions* options, QString* er
     return true;
 }
 
+namespace {
+
+QString ProfileProblemText(const CQSettingsProfile::Problem& problem)
+{
+    const QString text = problem.bReading
+        ? QStringLiteral("The settings cannot be read from \"%1\": %2. Zentavo starts with the defaults. "
+                         "Changes last until the program is closed.")
+        : QStringLiteral("The settings cannot be saved to \"%1\": %2. Changes last until the program is closed.");
+    return text.arg(QDir::toNativeSeparators(problem.path), problem.reason);
+}
+
+} // namespace
+
 CZentavoApp::CZentavoApp(std::unique_ptr<IProfile> profile, QObject* parent)
     : QObject(parent)
     , m_pProfile(profile ? std::move(profile) : std::make_unique<CQSettingsProfile>())
@@ -113,6 +126,12 @@ bool CZentavoApp::InitInstance(const AppOptions& options)
     OnDocumentChanged();
 
     m_pMainFrame->showMaximized();
+    // A profile that cannot be read or saved is told once, over the window;
+    // a problem of the start-up load comes out here.
+    if (auto* profile = dynamic_cast<CQSettingsProfile*>(m_pProfile.get()))
+        profile->SetProblemHandler([](const CQSettingsProfile::Problem& problem) {
+            AfxMessageBox(ProfileProblemText(problem));
+        });
     if (!options.file.isEmpty())
         OpenDocumentFile(options.file);
     return true;

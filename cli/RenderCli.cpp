@@ -209,6 +209,11 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
         LoadSettings(settings, profile);
     } else {
         CQSettingsProfile user;
+        if (const auto& problem = user.ReadProblem())
+            err << PROGRAM
+                << OneLine("warning: the profile \"" + problem->path.toStdString() + "\" cannot be read ("
+                           + problem->reason.toStdString() + "); the defaults are used.")
+                << '\n' << std::flush;
         CReadOnlyProfile profile(&user);
         LoadSettings(settings, profile);
     }

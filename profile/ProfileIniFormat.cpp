@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <climits>
@@ -444,6 +445,26 @@ private:
 
 LastRead g_LastRead;
 
+class Unwritten {
+public:
+    void Add(const QString& path)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Paths.insert(path);
+    }
+    bool Contains(const QString& path)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Paths.contains(path);
+    }
+
+private:
+    std::mutex m_Mutex;
+    QSet<QString> m_Paths;
+};
+
+Unwritten g_Unwritten;
+
 bool ReadProfileIni(QIODevice& device, QSettings::SettingsMap& map)
 {
     auto lines = std::make_shared<const IniLines>(device.readAll());
@@ -477,6 +498,8 @@ struct OutputSection {
 
 bool WriteProfileIni(QIODevice& device, const QSettings::SettingsMap& map)
 {
+    if (g_Unwritten.Contains(FileNameOf(device)))
+        return false;
     const std::shared_ptr<const IniLines> lines = CurrentFile(device);
     const IniLines& current = *lines;
     QHash<QString, const IniLines::Entry*> kept;
@@ -573,4 +596,9 @@ QString ProfileValueText(const QVariant& value)
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(QStringLiteral(", "));
     return value.toString();
+}
+
+void KeepProfileFileUnwritten(const QString& path)
+{
+    g_Unwritten.Add(path);
 }

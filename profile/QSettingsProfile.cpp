@@ -1,5 +1,13 @@
 #include "profile/QSettingsProfile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <filesystem>
+#include <system_error>
+
 #include "profile/ProfileIniFormat.h"
 
 namespace {
@@ -25,6 +33,24 @@ QSettings::Format UserProfileFormat()
 #endif
 }
 
+// Why the file at `path` cannot be stored: what the system says when its
+// folder is made and a file is begun there, as QSettings does.
+QString WriteProblemReason(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return QStringLiteral("it is a folder");
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(info.absolutePath()).toStdString(), error);
+    if (error)
+        return QString::fromLocal8Bit(error.message());
+    QSaveFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly))
+        return probe.errorString();
+    probe.cancelWriting();
+    return QStringLiteral("it could not be written");
+}
+
 } // namespace
 
 CQSettingsProfile::CQSettingsProfile()
@@ -32,11 +58,61 @@ CQSettingsProfile::CQSettingsProfile()
                                              QString::fromUtf8(PROFILE_ORGANISATION),
                                              QString::fromUtf8(PROFILE_APPLICATION)))
 {
+    CheckReadable();
 }
 
 CQSettingsProfile::CQSettingsProfile(const QString& iniPath)
     : m_Settings(std::make_unique<QSettings>(iniPath, ProfileIniFormat()))
 {
+    CheckReadable();
+}
+
+void CQSettingsProfile::CheckReadable()
+{
+#ifdef _WIN32
+    if (m_Settings->format() == QSettings::NativeFormat)
+        return;  // the registry
+#endif
+    const QString path = m_Settings->fileName();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return;  // not made yet: the first start makes it
+    QString reason;
+    if (info.isDir()) {
+        reason = QStringLiteral("it is a folder");
+    } else if (!info.isFile()) {
+        reason = QStringLiteral("it is not a regular file");
+    } else {
+        QFile file(path);
+        char first = 0;
+        if (!file.open(QIODevice::ReadOnly) || file.read(&first, 1) < 0)
+            reason = file.errorString();
+    }
+    if (reason.isEmpty())
+        return;
+    KeepProfileFileUnwritten(path);
+    m_ReadProblem = Problem{path, reason, true};
+    Report(*m_ReadProblem);
+}
+
+void CQSettingsProfile::SetProblemHandler(ProblemHandler handler)
+{
+    m_ProblemHandler = std::move(handler);
+    if (m_FirstProblem && !m_bTold && m_ProblemHandler) {
+        m_bTold = true;
+        m_ProblemHandler(*m_FirstProblem);
+    }
+}
+
+void CQSettingsProfile::Report(const Problem& problem)
+{
+    if (m_FirstProblem)
+        return;
+    m_FirstProblem = problem;
+    if (m_ProblemHandler) {
+        m_bTold = true;
+        m_ProblemHandler(problem);
+    }
 }
 
 CQSettingsProfile::~CQSettingsProfile() = default;
@@ -94,5 +170,9 @@ bool CQSettingsProfile::Commit()
         return true;
     // QSettings keeps the values set in order and writes them all at once.
     m_Settings->sync();
-    return m_Settings->status() == QSettings::NoError;
+    if (m_Settings->status() == QSettings::NoError)
+        return true;
+    if (!m_FirstProblem)
+        Report(Problem{m_Settings->fileName(), WriteProblemReason(m_Settings->fileName()), false});
+    return false;
 }

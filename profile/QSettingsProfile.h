@@ -6,12 +6,22 @@
 #include <QSettings>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "fractal/Profile.h"
 
 class CQSettingsProfile : public IProfile {
 public:
+    // Why the profile cannot be used: where it is and what the system said.
+    struct Problem {
+        QString path;
+        QString reason;
+        bool bReading = false;  // there but unreadable; otherwise it cannot be saved
+    };
+    using ProblemHandler = std::function<void(const Problem&)>;
+
     // The user's own profile.
     CQSettingsProfile();
     // An INI file at `iniPath` instead (tests, and a profile chosen by hand).
@@ -27,10 +37,25 @@ public:
 
     QSettings& Settings() { return *m_Settings; }
 
+    // Set when the profile was found but could not be read. Its file is then
+    // never written, so that nothing replaces what it holds: the values set
+    // last only as long as this object.
+    const std::optional<Problem>& ReadProblem() const { return m_ReadProblem; }
+    // Told about the first problem of this profile's life, the one that shows
+    // on opening or the first write that fails; at once if it is known
+    // already. Later problems are not told again.
+    void SetProblemHandler(ProblemHandler handler);
+
 private:
+    void CheckReadable();
     // Stores what was set unless a batch holds it.
     bool Commit();
+    void Report(const Problem& problem);
 
     std::unique_ptr<QSettings> m_Settings;
     int m_nBatchDepth = 0;
+    std::optional<Problem> m_ReadProblem;
+    std::optional<Problem> m_FirstProblem;
+    bool m_bTold = false;
+    ProblemHandler m_ProblemHandler;
 };

@@ -60,7 +60,8 @@ void AppTest::Start(const QStringList& args)
     AppOptions options;
     QString error;
     ASSERT_TRUE(ParseAppArguments(commandLine, &options, &error)) << error.toStdString();
-    m_pApp = std::make_unique<CZentavoApp>(std::make_unique<CQSettingsProfile>(ProfilePath()));
+    m_pApp = std::make_unique<CZentavoApp>(
+        std::make_unique<CQSettingsProfile>(m_strProfileAt.isEmpty() ? ProfilePath() : m_strProfileAt));
     ASSERT_TRUE(m_pApp->InitInstance(options));
     ASSERT_NE(Frame(), nullptr);
     Frame()->activateWindow();

@@ -42,6 +42,8 @@ protected:
     // The profile as a file on disk, read afresh.
     std::unique_ptr<QSettings> ReadProfile() const;
     QString ProfilePath() const;
+    // Where Start() puts the profile instead of ProfilePath(), when set.
+    QString m_strProfileAt;
 
     // A key press and release sent to the frame, as the keyboard does.
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers);

@@ -12,7 +12,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRadioButton>
 
 #include "AppFixture.h"
 #include "app/MainFrame.h"
@@ -76,6 +79,57 @@ TEST_F(AppTest, StartRewritesTheProfileOnce)
     EXPECT_EQ(rewrites.Count(), 1);
     EXPECT_EQ(ReadProfile()->value(QStringLiteral("Zentavo/Bound")).toString(), QStringLiteral("2.000000"));
     EXPECT_EQ(g_Settings.Size, 1.5);
+}
+
+// A profile that cannot be read or saved, in ways that stop root too. The
+// window starts all the same, says once where and why, and keeps every
+// change in memory; nothing is written where the profile should be.
+TEST_F(AppTest, AProfileThatCannotBeUsedIsToldOnceAndLeftAlone)
+{
+    const QString plainFile = m_Dir.filePath(QStringLiteral("plain-file"));
+    {
+        QFile plain(plainFile);
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    const QString folder = m_Dir.filePath(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString link = m_Dir.filePath(QStringLiteral("link.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), link));
+    const QString places[] = {folder, link, plainFile + QStringLiteral("/profile.ini"),
+                              QStringLiteral("/proc/self/zentavo-test/profile.ini")};
+    for (const QString& place : places) {
+        SCOPED_TRACE(place.toStdString());
+        m_strProfileAt = place;
+        m_MessageBoxes.clear();
+        Start();
+        ASSERT_EQ(m_MessageBoxes.size(), 1) << m_MessageBoxes.join(QLatin1Char('|')).toStdString();
+        const QString& told = m_MessageBoxes.first();
+        EXPECT_TRUE(told.contains(place)) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("Changes last until the program is closed."))) << told.toStdString();
+        EXPECT_EQ(g_Settings.Percentage, 200);
+
+        // The Saving Mode command still changes the setting, silently now.
+        WhenModal("QDialog", [](QWidget* dialog) {
+            auto* automatic = dialog->findChild<QRadioButton*>(QStringLiteral("IDC_AUTOSAVE"));
+            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("IDOK"));
+            if (automatic == nullptr || ok == nullptr) {
+                ADD_FAILURE() << "no automatic button or OK";
+                static_cast<QDialog*>(dialog)->reject();
+                return;
+            }
+            QTest::mouseClick(automatic, Qt::LeftButton);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        Frame()->GetAction(ID_SETTINGS_SAVINGMODE)->trigger();
+        EXPECT_EQ(g_Settings.SavingMode, 1);
+        EXPECT_EQ(m_MessageBoxes.size(), 1);
+        m_pApp.reset();
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QStringLiteral("/proc/self/mem"));
+    EXPECT_TRUE(QFileInfo(plainFile).isFile());
 }
 
 TEST_F(AppTest, StartsMaximisedAndUntitled)

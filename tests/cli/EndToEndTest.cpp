@@ -377,10 +377,39 @@ TEST_F(RenderProgramTest, TheProfileIsReadButNeverWritten)
     EXPECT_EQ(FilesIn(ProfileFolder()), QStringList{QStringLiteral("Zentavo.conf")});
 }
 
+// A profile that is there but cannot be read is worth one warning line; the
+// picture is drawn from the defaults and the profile is left as it is.
+TEST_F(RenderProgramTest, AProfileThatCannotBeReadGivesOneWarningLine)
+{
+    ASSERT_TRUE(QDir().mkpath(ProfileFolder()));
+    for (const bool bFolder : {true, false}) {
+        SCOPED_TRACE(bFolder ? "a folder in its place" : "a link to /proc/self/mem");
+        QDir(ProfilePath()).removeRecursively();
+        QFile::remove(ProfilePath());
+        if (bFolder)
+            ASSERT_TRUE(QDir().mkpath(ProfilePath()));
+        else
+            ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), ProfilePath()));
+        const ChildRun run = Render({"--screen", "64x48", "--folder", Out()});
+        ASSERT_TRUE(run.bFinished);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QStringList lines = Lines(run.err);
+        ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("zentavo-render: warning: "))) << run.err.toStdString();
+        EXPECT_TRUE(lines.first().contains(ProfilePath())) << run.err.toStdString();
+        const QString path = PrintedFile(run);
+        EXPECT_EQ(CompareImages(QImage(path), CorePicture(DefaultSettings(), ScreenMetrics{64, 48})), "");
+        QFile::remove(path);
+        EXPECT_EQ(QFileInfo(ProfilePath()).isDir(), bFolder);
+        EXPECT_EQ(QFileInfo(ProfilePath()).isSymLink(), !bFolder);
+    }
+}
+
 TEST_F(RenderProgramTest, AMissingProfileIsNotCreated)
 {
     const ChildRun run = Render({"--screen", "64x48", "--folder", Out()});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     EXPECT_TRUE(QFileInfo(PrintedFile(run)).fileName().startsWith(QStringLiteral("mandelbrot_")));
     EXPECT_TRUE(FilesIn(m_Home.path() + QStringLiteral("/config")).isEmpty());
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "profile/QSettingsProfile.h"
 #include "tests/support/FileRewrites.h"
@@ -266,6 +269,95 @@ TEST_F(QSettingsProfileTest, TextsThatAreNotUtf8ComeBackAsTheSameBytes)
     CQSettingsProfile again(IniPath());
     for (std::size_t k = 0; k < texts.size(); ++k)
         EXPECT_EQ(again.GetProfileString("Zentavo", NumberedKey("T", k).c_str(), "missing"), texts[k]) << k;
+}
+
+// Profiles that cannot be used, in ways that stop root too: a folder in
+// the file's place, the file behind a link to something that cannot be read,
+// its folder under a regular file or under /proc/self.
+struct UnusableCase {
+    const char* name;
+    bool bReading;  // the problem shows when reading, not only when writing
+};
+
+class UnusableProfileTest : public QSettingsProfileTest,
+                            public testing::WithParamInterface<UnusableCase> {
+protected:
+    QString MakeUnusable()
+    {
+        const std::string name = GetParam().name;
+        if (name == "FolderInItsPlace") {
+            EXPECT_TRUE(QDir().mkpath(IniPath()));
+            return IniPath();
+        }
+        if (name == "LinkToUnreadableFile") {
+            EXPECT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), IniPath()));
+            return IniPath();
+        }
+        if (name == "PathThroughARegularFile") {
+            const QString file = m_Dir.filePath(QStringLiteral("plain-file"));
+            QFile plain(file);
+            EXPECT_TRUE(plain.open(QIODevice::WriteOnly));
+            return file + QStringLiteral("/Zentavo.ini");
+        }
+        return QStringLiteral("/proc/self/zentavo-test/Zentavo.ini");
+    }
+};
+
+TEST_P(UnusableProfileTest, SaysOnceWhyAndWritesNothing)
+{
+    const QString path = MakeUnusable();
+    const QFileInfo before(path);
+    std::vector<CQSettingsProfile::Problem> told;
+    {
+        CQSettingsProfile profile(path);
+        EXPECT_EQ(profile.ReadProblem().has_value(), GetParam().bReading);
+        if (profile.ReadProblem()) {
+            EXPECT_EQ(profile.ReadProblem()->path, path);
+            EXPECT_FALSE(profile.ReadProblem()->reason.isEmpty());
+        }
+        FractalSettings settings;
+        LoadSettings(settings, profile);
+        EXPECT_EQ(settings.Size, 2.0);
+        profile.SetProblemHandler([&told](const CQSettingsProfile::Problem& problem) { told.push_back(problem); });
+        EXPECT_FALSE(profile.WriteProfileInt("Zentavo", "Type", 2));
+        EXPECT_FALSE(profile.WriteProfileString("Zentavo", "Size", "1.000000"));
+        // What is set still holds while the program runs.
+        EXPECT_EQ(profile.GetProfileInt("Zentavo", "Type", 0), 2);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.front().path, path);
+    EXPECT_EQ(told.front().bReading, GetParam().bReading);
+    EXPECT_FALSE(told.front().reason.isEmpty());
+    // Whatever stood there is left as it was.
+    const QFileInfo after(path);
+    EXPECT_EQ(after.exists(), before.exists());
+    EXPECT_EQ(after.isDir(), before.isDir());
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    if (before.isDir()) {
+        EXPECT_TRUE(QDir(path).isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnusableProfileTest,
+                         testing::Values(UnusableCase{"FolderInItsPlace", true},
+                                         UnusableCase{"LinkToUnreadableFile", true},
+                                         UnusableCase{"PathThroughARegularFile", false},
+                                         UnusableCase{"UnderProcSelf", false}),
+                         [](const testing::TestParamInfo<UnusableCase>& info) { return std::string(info.param.name); });
+
+TEST_F(QSettingsProfileTest, AProfileThatWorksHasNoProblem)
+{
+    WriteRaw("[Zentavo]\nType=1\n");
+    CQSettingsProfile profile(IniPath());
+    bool bTold = false;
+    profile.SetProblemHandler([&bTold](const CQSettingsProfile::Problem&) { bTold = true; });
+    EXPECT_FALSE(profile.ReadProblem().has_value());
+    EXPECT_TRUE(profile.WriteProfileInt("Zentavo", "Type", 2));
+    EXPECT_FALSE(bTold);
+    // No profile yet is no problem either: the first start makes it.
+    CQSettingsProfile fresh(m_Dir.filePath(QStringLiteral("sub/new.ini")));
+    EXPECT_FALSE(fresh.ReadProblem().has_value());
+    EXPECT_TRUE(fresh.WriteProfileInt("Zentavo", "Type", 2));
 }
 
 } // namespace
