@@ -31,11 +31,6 @@ namespace {
 
 constexpr const char* PROGRAM = "zentavo-render: ";
 
-// A deep zoom can give a picture up to twice as wide and high as the
-// screen (the drawing loop stops such rows and columns at a cap); past this
-// many pixels the buffer and the file would take gigabytes.
-constexpr long long CLI_MAX_PIXELS = 1LL << 28;
-
 // Control characters, C0, DEL and C1 (as UTF-8), written as escapes: an
 // echoed value or path must neither break the error's one line nor drive
 // the terminal. Everything else, bytes that are not UTF-8 included, is
@@ -263,10 +258,10 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
         return Fail(err, CLI_FAILED, "The centre " + ShortestText(settings.XPos) + ", " + ShortestText(settings.YPos)
                                          + " and size " + ShortestText(settings.Size)
                                          + " give a picture without pixels; nothing was written.");
-    if (static_cast<long long>(extent.columns) * extent.rows > CLI_MAX_PIXELS)
+    if (static_cast<long long>(extent.columns) * extent.rows > MAX_PICTURE_PIXELS)
         return Fail(err, CLI_FAILED, "The picture would have " + std::to_string(extent.columns) + "x"
                                          + std::to_string(extent.rows) + " pixels, more than "
-                                         + std::to_string(CLI_MAX_PIXELS) + "; nothing was written.");
+                                         + std::to_string(MAX_PICTURE_PIXELS) + "; nothing was written.");
 
     std::string failure;
     const BitmapReport report = [&failure](const BitmapFailure& what) {

@@ -66,6 +66,12 @@ struct GridExtent {
 };
 GridExtent MeasurePicture(const Viewport& viewport, const ScreenMetrics& metrics);
 
+// The most pixels a picture may have, in the window and in zentavo-render.
+// A deep zoom can give a picture up to twice as wide and high as the screen
+// (the drawing loop stops such rows and columns at a cap); past this many
+// the picture alone takes more than a gigabyte, and its file as much.
+inline constexpr long long MAX_PICTURE_PIXELS = 1LL << 28;
+
 // What the drawing loop needs of its surroundings. The loop calls it only
 // from the thread that called it, so a sink needs no locking.
 class IPixelSink {

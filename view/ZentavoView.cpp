@@ -604,15 +604,42 @@ void CZentavoView::OnDraw()
         // The new picture replaces the old one whole, as an erased window
         // would; a viewport that draws nothing leaves an empty view.
         const GridExtent extent = MeasurePicture(viewport, metrics);
-        if (m_Picture.width() != extent.columns || m_Picture.height() != extent.rows)
-            m_Picture = extent.columns > 0 && extent.rows > 0
-                            ? QImage(extent.columns, extent.rows, QImage::Format_RGB32)
-                            : QImage();
-        if (!m_Picture.isNull())
-            m_Picture.fill(BACKGROUND);
-
-        CImageSink sink(m_Picture, metrics, [this](const char* text) { SetStatusText(QString::fromUtf8(text)); });
-        RenderPicture(m_Fractal, viewport, g_Settings.Color, sink);
+        const long long pixels = static_cast<long long>(extent.columns) * extent.rows;
+        QString refusal;
+        if (pixels > m_nMaxPicturePixels) {
+            refusal = QStringLiteral("The picture would have %1x%2 pixels, more than %3; the previous picture stays.")
+                          .arg(extent.columns)
+                          .arg(extent.rows)
+                          .arg(m_nMaxPicturePixels);
+        } else if (m_Picture.width() != extent.columns || m_Picture.height() != extent.rows) {
+            QImage fresh;
+            if (pixels > 0)
+                fresh = m_PictureAllocator ? m_PictureAllocator(extent.columns, extent.rows)
+                                           : QImage(extent.columns, extent.rows, QImage::Format_RGB32);
+            if (pixels > 0 && fresh.isNull())
+                refusal = QStringLiteral("There is not enough memory for a picture of %1x%2 pixels; the previous "
+                                         "picture stays.")
+                              .arg(extent.columns)
+                              .arg(extent.rows);
+            else
+                m_Picture = std::move(fresh);
+        }
+        if (refusal.isEmpty()) {
+            if (!m_Picture.isNull())
+                m_Picture.fill(BACKGROUND);
+            CImageSink sink(m_Picture, metrics, [this](const char* text) { SetStatusText(QString::fromUtf8(text)); });
+            RenderPicture(m_Fractal, viewport, g_Settings.Color, sink);
+            m_DrawnViewport = viewport;
+        } else {
+            // The viewport goes back to the picture still shown, so that a
+            // click means the point it is on. The message waits for the
+            // event loop: this may be inside a paint.
+            if (m_DrawnViewport) {
+                SetViewport(*m_DrawnViewport);
+                UpdatePointerText();
+            }
+            QMetaObject::invokeMethod(this, [refusal] { AfxMessageBox(refusal); }, Qt::QueuedConnection);
+        }
         // A pan in progress keeps moving whatever picture is there.
         if (!m_bPanning)
             m_PanShift = QPoint();

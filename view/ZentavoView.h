@@ -69,6 +69,16 @@ public:
     // The picture as it stands (grid-sized; may be null before any draw).
     const QImage& Picture() const { return m_Picture; }
 
+    // A picture with more pixels than this is not drawn: the previous one
+    // stays, with its viewport, and a message says why. MAX_PICTURE_PIXELS
+    // unless changed (tests use small pictures).
+    void SetMaxPicturePixels(long long pixels) { m_nMaxPicturePixels = pixels; }
+    // How a new picture's image is made; a null image means there was no
+    // memory for it, which is handled as above. Empty: a QImage of that size
+    // (tests stand in for a full memory).
+    using PictureAllocator = std::function<QImage(int columns, int rows)>;
+    void SetPictureAllocator(PictureAllocator allocator) { m_PictureAllocator = std::move(allocator); }
+
     // Where the text of the pointer's pane goes: the plane point under the
     // pointer and the size, or an empty text when the pointer is off the
     // picture. It follows the pointer and every change of the viewport.
@@ -158,6 +168,9 @@ private:
     QString m_strStatusText;
     std::optional<ScreenMetrics> m_FixedMetrics;
     QImage m_Picture;
+    long long m_nMaxPicturePixels = MAX_PICTURE_PIXELS;
+    PictureAllocator m_PictureAllocator;
+    std::optional<Viewport> m_DrawnViewport;  // the viewport m_Picture shows
     // The folder of the last picture saved, where the save dialog opens;
     // empty before the first save (the dialog then opens in the current folder).
     QString m_strLastSaveFolder;

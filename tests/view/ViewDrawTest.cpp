@@ -199,4 +199,60 @@ TEST_F(ViewTest, ViewLargerThanTheGridShowsBackgroundBeyondIt)
     EXPECT_EQ(shown.pixel(picture.width(), 0) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// The window keeps to the renderer's pixel limit, and a picture it cannot
+// make room for is told as well: either way the picture shown stays, with
+// the viewport it shows, so that clicks still land where they point.
+TEST_F(ViewTest, APictureTooBigOrWithoutMemoryLeavesThePreviousOne)
+{
+    MakeView();
+    ShowView(SMALL_SCREEN, SMALL_VIEW);
+    m_pView->OnFractalDraw();
+    Settle();
+    const QImage first = m_pView->Picture().copy();
+    ASSERT_FALSE(first.isNull());
+    const double x = m_pView->m_XPos;
+    const double size = m_pView->m_Size;
+
+    // Over the limit: a zoom is refused.
+    m_pView->SetMaxPicturePixels(static_cast<long long>(first.width()) * first.height() - 1);
+    m_pView->OnFractalZoomin();
+    QTest::mouseClick(m_pView.get(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+    Settle();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_MessageBoxes.size(), 1);
+    EXPECT_TRUE(m_MessageBoxes.first().contains(QStringLiteral("%1x%2").arg(first.width()).arg(first.height())))
+        << m_MessageBoxes.first().toStdString();
+    EXPECT_TRUE(m_MessageBoxes.first().contains(QStringLiteral("the previous picture stays")));
+    EXPECT_EQ(m_pView->Picture(), first);
+    EXPECT_EQ(m_pView->m_XPos, x);
+    EXPECT_EQ(m_pView->m_Size, size);
+
+    // No memory for a picture of another size: refused too.
+    m_MessageBoxes.clear();
+    m_pView->SetMaxPicturePixels(MAX_PICTURE_PIXELS);
+    int asked = 0;
+    m_pView->SetPictureAllocator([&asked](int, int) {
+        ++asked;
+        return QImage();
+    });
+    m_pView->SetFixedScreenMetrics(ScreenMetrics{200, 150});
+    m_pView->OnFractalDraw();
+    Settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(m_MessageBoxes.size(), 1);
+    EXPECT_TRUE(m_MessageBoxes.first().contains(QStringLiteral("memory"))) << m_MessageBoxes.first().toStdString();
+    EXPECT_EQ(m_pView->Picture(), first);
+    EXPECT_EQ(CompareTopLeft(first, Shown()), "");
+
+    // With room again the new picture comes.
+    m_MessageBoxes.clear();
+    m_pView->SetPictureAllocator({});
+    m_pView->OnFractalDraw();
+    Settle();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_MessageBoxes.isEmpty());
+    EXPECT_EQ(CompareTopLeft(ReferencePicture(Viewport{x, 0.0, size}, ScreenMetrics{200, 150}), m_pView->Picture()), "");
+}
+
 }  // namespace
