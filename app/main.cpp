@@ -8,6 +8,8 @@
 #include "app/Artwork.h"
 #include "app/ZentavoApp.h"
 
+#include "ZentavoVersion.h"
+
 namespace {
 
 // Prints what --help or --version asks for; false when neither is asked.
@@ -18,7 +20,7 @@ bool PrintInformation(const AppOptions& options)
         return true;
     }
     if (options.bVersion) {
-        std::puts("Zentavo Version 1.0");
+        std::puts("Zentavo Version " ZENTAVO_VERSION);
         return true;
     }
     return false;
@@ -49,7 +51,7 @@ int main(int argc, char** argv)
     // in the profile, in constants and in file names must not follow it.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Zentavo"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationVersion(QStringLiteral(ZENTAVO_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("zentavo"));
     QApplication::setWindowIcon(AppIcon());
 

@@ -50,19 +50,6 @@ void CRenderProgress::Finish()
     m_bShown = false;
 }
 
-namespace {
-
-// The colour is 0x00BBGGRR and may exceed 0xFFFFFF; its low 24 bits are
-// what the screen would show. The bitmap wants 0x00RRGGBB.
-uint32_t ToRgb(uint32_t colorref)
-{
-    const uint32_t red = colorref & 0xFFu;
-    const uint32_t green = (colorref >> 8) & 0xFFu;
-    const uint32_t blue = (colorref >> 16) & 0xFFu;
-    return (red << 16) | (green << 8) | blue;
-}
-
-} // namespace
 
 CPictureSink::CPictureSink(const ScreenMetrics& metrics, const GridExtent& extent, CRenderProgress& progress)
     : m_Metrics(metrics), m_Progress(progress), m_nColumns(extent.columns), m_nRows(extent.rows)
@@ -98,7 +85,7 @@ void CPictureSink::SetPixel(int column, int row, uint32_t colorref)
     if (column >= m_nUsedColumns)
         m_nUsedColumns = column + 1;
     m_Pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_nColumns) + static_cast<std::size_t>(column)] =
-        ToRgb(colorref);
+        ColorrefToRgb(colorref);
 }
 
 void CPictureSink::SetRow(int row, const uint32_t* colorrefs, int count)
@@ -112,7 +99,7 @@ void CPictureSink::SetRow(int row, const uint32_t* colorrefs, int count)
         m_nUsedColumns = count;
     uint32_t* line = m_Pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(m_nColumns);
     for (int column = 0; column < count; ++column)
-        line[column] = ToRgb(colorrefs[column]);
+        line[column] = ColorrefToRgb(colorrefs[column]);
 }
 
 CStreamingPictureSink::CStreamingPictureSink(const ScreenMetrics& metrics, const GridExtent& extent,

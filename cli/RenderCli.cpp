@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "profile/QSettingsProfile.h"
 #include "cli/ArgumentBytes.h"
 #include "cli/CliOptions.h"
 #include "cli/PictureSink.h"
@@ -21,11 +20,14 @@
 #include "picture/BitmapStream.h"
 #include "picture/PngStream.h"
 #include "picture/SavePicture.h"
+#include "profile/QSettingsProfile.h"
 #include "render/FastRenderer.h"
 
 #ifndef _WIN32
 #include <unistd.h>
 #endif
+
+#include "ZentavoVersion.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ZentavoVersion.h"
+
 namespace {
 
 // Dialog units: a quarter of the font's average character width across, an
@@ -65,7 +67,7 @@ CAboutDlg::CAboutDlg(const std::function<QImage(int side)>& drawIcon, QWidget* p
     icon->setPixmap(QPixmap::fromImage(drawIcon(std::max(side, 32))));
     icon->setGeometry(QRect(iconRect.topLeft(), QSize(std::max(side, 32), std::max(side, 32))));
 
-    QLabel* name = AddText(this, du, QStringLiteral("Zentavo Version 1.0"), QRect(47, 16, 92, 8));
+    QLabel* name = AddText(this, du, QStringLiteral("Zentavo Version " ZENTAVO_VERSION), QRect(47, 16, 92, 8));
     name->setObjectName(QStringLiteral("version"));
     AddText(this, du, QStringLiteral("Escape-time fractals"), QRect(47, 28, 93, 8));
     AddText(this, du, QStringLiteral("Built on Qt 6"), QRect(47, 40, 83, 8));

@@ -11,11 +11,12 @@
 #include <string>
 
 #include "expr/Complex.h"
+#include "expr/TextLimit.h"
 
 class CComplexParser {
 public:
     // Text beyond this many characters is cut off before reading.
-    static constexpr int MAX_TEXT = 253;
+    static constexpr int MAX_TEXT = MAX_TEXT_LENGTH;
 
     CComplexParser() = default;
     virtual ~CComplexParser() = default;

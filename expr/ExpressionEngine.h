@@ -13,6 +13,7 @@
 
 #include "expr/Complex.h"
 #include "expr/Opcodes.h"
+#include "expr/TextLimit.h"
 
 struct TypedValue {
     int type = VAL_COMPLEX;
@@ -54,7 +55,7 @@ public:
     static constexpr int MAX_OPERANDS = MAX_VARIABLES + MAX_CONSTANTS;
     static constexpr int MAX_CODE = 200;
     static constexpr int MAX_STACK = 60;
-    static constexpr int MAX_TEXT = 253;
+    static constexpr int MAX_TEXT = MAX_TEXT_LENGTH;
     static constexpr int NAME_SIZE = 25;        // a variable's name and its zero byte
     static constexpr int TOKEN_NAME_SIZE = 26;  // a formula's name and its zero byte
 

@@ -45,6 +45,14 @@ inline uint32_t ColorForCount(int count, int color)
     return static_cast<uint32_t>(color) * static_cast<uint32_t>(count);
 }
 
+// A colour 0x00BBGGRR (red in the lowest byte), as the colour rule gives
+// it, as 0x00RRGGBB. Only the low 24 bits are a colour, as on a screen: a
+// product past 0xFFFFFF shows those.
+inline constexpr uint32_t ColorrefToRgb(uint32_t colorref)
+{
+    return ((colorref & 0xFFu) << 16) | (colorref & 0xFF00u) | ((colorref >> 16) & 0xFFu);
+}
+
 // The most columns (from halfW) or rows (from halfH) a picture may have.
 // Coordinates advance by repeated addition, and in a deep zoom the step can
 // fall below the spacing of doubles, so that x + dx == x and the edge is

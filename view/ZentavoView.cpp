@@ -97,10 +97,9 @@ public:
             line[column] = ToRgb(colorrefs[column]);
     }
 
-    // 0x00BBGGRR; a product above 0xFFFFFF shows its low 24 bits.
     static QRgb ToRgb(uint32_t colorref)
     {
-        return qRgb(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
+        return 0xFF000000u | ColorrefToRgb(colorref);  // opaque
     }
 
 private:

@@ -38,7 +38,7 @@ public:
     {
         if (column < 0 || row < 0 || column >= m_Image.width() || row >= m_Image.height())
             return;
-        m_Image.setPixel(column, row, qRgb(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF));
+        m_Image.setPixel(column, row, 0xFF000000u | ColorrefToRgb(colorref));
     }
     const QImage& Image() const { return m_Image; }
 

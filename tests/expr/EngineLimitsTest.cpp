@@ -1,7 +1,10 @@
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "expr/ComplexParser.h"
+#include "expr/ExpressionEngine.h"
 #include "tests/expr/EngineFixture.h"
 
 namespace {
@@ -104,3 +107,21 @@ TEST(EngineLimitsTest, RefusedPushesAreNeverHalfStored)
 }
 
 } // namespace
+
+TEST(EngineLimitsTest, LimitMessagesNameTheLimitsInForce)
+{
+    // The texts are written out; they must follow the constants.
+    const std::pair<int, int> limits[] = {{ERR_TEXT_TOO_LONG, CExpressionEngine::MAX_TEXT},
+                                          {ERR_TOO_MANY_CONSTANTS, CExpressionEngine::MAX_CONSTANTS},
+                                          {ERR_TOO_MANY_CELLS, CExpressionEngine::MAX_CODE},
+                                          {ERR_TOO_DEEP, CExpressionEngine::MAX_STACK}};
+    for (const auto& [code, limit] : limits) {
+        const std::string text = ErrorMessage(code);
+        const std::string named = "limit is " + std::to_string(limit);
+        const std::size_t at = text.find(named);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::size_t after = at + named.size();
+        EXPECT_TRUE(after == text.size() || text[after] < '0' || text[after] > '9') << text;
+    }
+    EXPECT_EQ(CExpressionEngine::MAX_TEXT, CComplexParser::MAX_TEXT);
+}

@@ -300,3 +300,13 @@ TEST(RendererTest, TheCapNeverCutsALoopThatEnds)
 }
 
 } // namespace
+
+TEST(ColorrefToRgb, SwapsRedAndBlueAndKeepsTheLow24Bits)
+{
+    EXPECT_EQ(ColorrefToRgb(0x000000FFu), 0x00FF0000u);
+    EXPECT_EQ(ColorrefToRgb(0x0000FF00u), 0x0000FF00u);
+    EXPECT_EQ(ColorrefToRgb(0x00FF0000u), 0x000000FFu);
+    EXPECT_EQ(ColorrefToRgb(0x00123456u), 0x00563412u);
+    EXPECT_EQ(ColorrefToRgb(0xAB123456u), 0x00563412u);
+    EXPECT_EQ(ColorrefToRgb(0u), 0u);
+}
