@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fractal/Fractal.h"
+#include "fractal/FractalSettings.h"
 #include "render/Renderer.h"
 
 namespace bench {
@@ -53,10 +54,12 @@ inline void ReportLaneSteps(benchmark::State& state, int64_t stepsPerPicture)
 inline void SetUpFractal(CFractal& fractal, int kind)
 {
     DefineIteratorVariables(fractal.m_Engine);
-    fractal.m_Engine.Compile("z = z * z + c");
-    fractal.SetType(kind);
-    fractal.SetBound(2.0);
-    fractal.SetConstant(CComplex(-0.8, 0.156));
+    FractalSettings settings;
+    settings.Type = kind;
+    settings.Bound = 2.0;
+    settings.Constant = CComplex(-0.8, 0.156);
+    settings.Function = "z = z * z + c";
+    ConfigureFractal(fractal, settings);
 }
 
 } // namespace bench

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "BenchPictures.h"
 #include "fractal/Fractal.h"
 
 namespace {
@@ -11,11 +12,7 @@ namespace {
 void BM_Iterate(benchmark::State& state)
 {
     CFractal fractal;
-    DefineIteratorVariables(fractal.m_Engine);
-    fractal.m_Engine.Compile("z = z * z + c");
-    fractal.SetType(static_cast<int>(state.range(0)));
-    fractal.SetBound(2.0);
-    fractal.SetConstant(CComplex(-0.8, 0.156));
+    bench::SetUpFractal(fractal, static_cast<int>(state.range(0)));
     // The row through 0.3i of the default picture on a 1920-pixel screen.
     std::vector<CComplex> points;
     for (double x = -2.0; 2.0 > x; x += 2.0 / 960)

@@ -70,9 +70,11 @@ int main(int argc, char** argv)
 
     CFractal fractal;
     DefineIteratorVariables(fractal.m_Engine);
-    fractal.SetType(kind);
-    fractal.SetBound(bound);
-    if (IsGenericKind(kind) && fractal.m_Engine.Compile(function.c_str()) != 0)
+    FractalSettings settings;
+    settings.Type = kind;
+    settings.Bound = bound;
+    settings.Function = function;
+    if (ConfigureFractal(fractal, settings) != ERR_NONE)
         return Usage("the formula does not compile");
 
     const GridExtent extent = MeasurePicture(viewport, screen);

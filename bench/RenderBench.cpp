@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "BenchPictures.h"
 #include "render/FastRenderer.h"
 
 namespace {
@@ -28,10 +29,7 @@ public:
 void BM_RenderDefaultPicture(benchmark::State& state)
 {
     CFractal fractal;
-    DefineIteratorVariables(fractal.m_Engine);
-    fractal.m_Engine.Compile("z = z * z + c");
-    fractal.SetType(static_cast<int>(state.range(0)));
-    fractal.SetBound(2.0);
+    bench::SetUpFractal(fractal, static_cast<int>(state.range(0)));
     const Viewport viewport{0.0, 0.0, 2.0};
     RenderOptions options;
     options.fast = state.range(1) != 0;

@@ -228,14 +228,9 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
         return CLI_OK;
     }
 
-    fractal->SetType(settings.Type);
-    fractal->SetBound(settings.Bound);
-    fractal->SetConstant(settings.Constant);
-    if (IsGenericKind(settings.Type)) {
-        const int result = fractal->m_Engine.Compile(settings.Function.c_str());
-        if (result != ERR_NONE)
-            return Fail(err, CLI_FAILED, ErrorMessage(result));
-    }
+    const int compiled = ConfigureFractal(*fractal, settings);
+    if (compiled != ERR_NONE)
+        return Fail(err, CLI_FAILED, ErrorMessage(compiled));
 
     // Where the picture goes is settled before the render, so that a wrong
     // folder is told at once instead of after a long wait.

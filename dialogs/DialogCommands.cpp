@@ -25,6 +25,5 @@ void OnSettingsSavingmodeCommand(QWidget* parent, IProfile& profile)
         return;
     g_Settings.SavingMode = dlg.m_nSavingMode;
     g_Settings.SavingFolder = dlg.m_strFolder;
-    profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_SAVINGMODE, g_Settings.SavingMode);
-    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_SAVINGFOLDER, g_Settings.SavingFolder.c_str());
+    SaveSavingSettings(g_Settings, profile);
 }

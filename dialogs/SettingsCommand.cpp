@@ -41,26 +41,20 @@ void TakeOverSettings(const CSettingsValues& values, FractalSettings& settings, 
     fractal.SetBound(settings.Bound);
     fractal.SetType(settings.Type);
 
-    profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_TYPE, settings.Type);
-    profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_PERCENTAGE, settings.Percentage);
-    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_XPOS, FormatFixed(settings.XPos).c_str());
-    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_YPOS, FormatFixed(settings.YPos).c_str());
-    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_SIZE, FormatFixed(settings.Size).c_str());
-    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_BOUND, FormatFixed(settings.Bound).c_str());
-    profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_COLOR, settings.Color);
+    SaveDrawingSettings(settings, profile);
 
     // The Mandelbrot kinds have no constant: their (disabled) field is ignored.
     if (CommandStoresConstant(settings.Type)) {
         settings.Constant = parser.Parse(values.m_strConstant.c_str());
         fractal.SetConstant(settings.Constant);
-        profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_CONSTANT, parser.Format(settings.Constant).c_str());
+        SaveConstant(settings, profile);
     }
 
     if (IsGenericKind(settings.Type)) {
         const int error = fractal.m_Engine.Compile(values.m_strFunction.c_str());
         if (error == ERR_NONE) {
             settings.Function = values.m_strFunction;
-            profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_FUNCTION, settings.Function.c_str());
+            SaveFunction(settings, profile);
         } else {
             AfxMessageBox(QString::fromLatin1(ErrorMessage(error)));
             // The previous formula stays in force; whether it compiles is

@@ -60,6 +60,43 @@ void LoadSettings(FractalSettings& settings, IProfile& profile)
     settings.SavingFolder = LoadText(profile, PROFILE_KEY_SAVINGFOLDER, DEFAULT_SAVINGFOLDER);
 }
 
+void SaveDrawingSettings(const FractalSettings& settings, IProfile& profile)
+{
+    profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_TYPE, settings.Type);
+    profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_PERCENTAGE, settings.Percentage);
+    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_XPOS, FormatFixed(settings.XPos).c_str());
+    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_YPOS, FormatFixed(settings.YPos).c_str());
+    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_SIZE, FormatFixed(settings.Size).c_str());
+    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_BOUND, FormatFixed(settings.Bound).c_str());
+    profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_COLOR, settings.Color);
+}
+
+void SaveConstant(const FractalSettings& settings, IProfile& profile)
+{
+    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_CONSTANT, CComplexParser().Format(settings.Constant).c_str());
+}
+
+void SaveFunction(const FractalSettings& settings, IProfile& profile)
+{
+    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_FUNCTION, settings.Function.c_str());
+}
+
+void SaveSavingSettings(const FractalSettings& settings, IProfile& profile)
+{
+    profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_SAVINGMODE, settings.SavingMode);
+    profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_SAVINGFOLDER, settings.SavingFolder.c_str());
+}
+
+int ConfigureFractal(CFractal& fractal, const FractalSettings& settings)
+{
+    fractal.SetType(settings.Type);
+    fractal.SetBound(settings.Bound);
+    fractal.SetConstant(settings.Constant);
+    if (!IsGenericKind(settings.Type))
+        return ERR_NONE;
+    return fractal.m_Engine.Compile(settings.Function.c_str());
+}
+
 std::string FormatPictureSettings(const FractalSettings& settings)
 {
     std::string lines;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "expr/Complex.h"
+#include "fractal/Fractal.h"
 #include "fractal/Profile.h"
 
 struct FractalSettings {
@@ -56,6 +57,23 @@ extern FractalSettings g_Settings;
 // with its default when missing, and writes each value straight back, all
 // the writes in one batch of the profile.
 void LoadSettings(FractalSettings& settings, IProfile& profile);
+
+// The writes of the commands that change settings, each in the profile's
+// text forms (those LoadSettings reads), in the order they have always gone
+// out. The Settings command: SaveDrawingSettings (Type, Percentage, XPos,
+// YPos, Size, Bound, Color), then for a Julia kind SaveConstant, then for a
+// generic kind whose formula compiled SaveFunction. The Saving Mode
+// command: SaveSavingSettings (SavingMode, SavingFolder).
+void SaveDrawingSettings(const FractalSettings& settings, IProfile& profile);
+void SaveConstant(const FractalSettings& settings, IProfile& profile);
+void SaveFunction(const FractalSettings& settings, IProfile& profile);
+void SaveSavingSettings(const FractalSettings& settings, IProfile& profile);
+
+// The iterator set up for the settings: kind, bound and constant, and for a
+// generic kind the formula compiled into its engine, whose z and c must be
+// defined (DefineIteratorVariables). Returns the compile's error code,
+// ERR_NONE for the other kinds.
+int ConfigureFractal(CFractal& fractal, const FractalSettings& settings);
 
 // The settings that make a picture, as the profile's own lines: one
 // "Key=value" a line, each ending in a line break, in the profile's text

@@ -200,9 +200,9 @@ void CZentavoView::TakeOverSettings()
     m_XPos = g_Settings.XPos;
     m_YPos = g_Settings.YPos;
     m_Size = g_Settings.Size;
-    m_Fractal.SetType(g_Settings.Type);
-    m_Fractal.SetBound(g_Settings.Bound);
-    m_Fractal.SetConstant(g_Settings.Constant);
+    // A formula that does not compile leaves the engine as the last
+    // compile of that same text left it: silent, as at start.
+    ConfigureFractal(m_Fractal, g_Settings);
 }
 
 void CZentavoView::RequestRepaint()

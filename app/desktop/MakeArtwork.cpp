@@ -16,6 +16,7 @@
 #include "profile/QSettingsProfile.h"
 #include "expr/ExpressionEngine.h"
 #include "fractal/Fractal.h"
+#include "fractal/FractalSettings.h"
 #include "render/FastRenderer.h"
 #include "view/ZentavoView.h"
 
@@ -61,10 +62,12 @@ bool Render(const Scene& scene, const QString& folder)
     const ScreenMetrics metrics{480, 270};
     CFractal fractal;
     DefineIteratorVariables(fractal.m_Engine);
-    fractal.SetType(scene.type);
-    fractal.SetBound(scene.bound);
-    fractal.SetConstant(scene.constant);
-    if (scene.function != nullptr && fractal.m_Engine.Compile(scene.function) != ERR_NONE) {
+    FractalSettings settings;
+    settings.Type = scene.type;
+    settings.Bound = scene.bound;
+    settings.Constant = scene.constant;
+    settings.Function = scene.function != nullptr ? scene.function : "";
+    if (ConfigureFractal(fractal, settings) != ERR_NONE) {
         std::fprintf(stderr, "%s: the formula does not compile\n", scene.file);
         return false;
     }

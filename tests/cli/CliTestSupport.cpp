@@ -101,11 +101,7 @@ QImage CorePicture(const FractalSettings& settings, const ScreenMetrics& screen)
 {
     auto fractal = std::make_unique<CFractal>();
     DefineIteratorVariables(fractal->m_Engine);
-    fractal->SetType(settings.Type);
-    fractal->SetBound(settings.Bound);
-    fractal->SetConstant(settings.Constant);
-    if (IsGenericKind(settings.Type))
-        fractal->m_Engine.Compile(settings.Function.c_str());
+    ConfigureFractal(*fractal, settings);
     CImageSink sink(screen);
     RenderPicturePlain(*fractal, Viewport{settings.XPos, settings.YPos, settings.Size}, settings.Color, sink);
     return sink.Image();

@@ -58,10 +58,7 @@ QImage ReferencePicture(const Viewport& viewport, const ScreenMetrics& metrics)
     // On the heap: a CFractal with its engine is large for a test's stack.
     auto fractal = std::make_unique<CFractal>();
     DefineIteratorVariables(fractal->m_Engine);
-    fractal->m_Engine.Compile(g_Settings.Function.c_str());
-    fractal->SetType(g_Settings.Type);
-    fractal->SetBound(g_Settings.Bound);
-    fractal->SetConstant(g_Settings.Constant);
+    ConfigureFractal(*fractal, g_Settings);
     const GridExtent extent = MeasurePicture(viewport, metrics);
     if (extent.columns <= 0 || extent.rows <= 0)
         return QImage();
