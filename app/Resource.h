@@ -5,7 +5,6 @@
 
 // All main-window resources share this identifier.
 inline constexpr int IDR_MAINFRAME = 128;
-inline constexpr int IDD_ABOUTBOX = 100;
 
 enum : int {
     ID_FRACTAL_SETTINGS = 32771,

@@ -101,20 +101,20 @@ void CListCtrl::keyPressEvent(QKeyEvent* event)
 
 CBrowseDlg::CBrowseDlg(QWidget* parent) : CDialog(parent, QStringLiteral("Zentavo - Browse"), 174, 201)
 {
-    QPushButton* ok = AddButton("IDOK", QStringLiteral("OK"), 7, 180, 50, 14);
-    QPushButton* cancel = AddButton("IDCANCEL", QStringLiteral("Cancel"), 117, 180, 50, 14);
+    QPushButton* ok = AddButton(CONTROL(IDOK), QStringLiteral("OK"), 7, 180, 50, 14);
+    QPushButton* cancel = AddButton(CONTROL(IDCANCEL), QStringLiteral("Cancel"), 117, 180, 50, 14);
     QLabel* folderLabel = AddLabel(QStringLiteral("Folder"), 7, 7, 20, 8);
     // Where OK leads: the folder being listed, on the label's line up to
     // the list's right edge.
     m_pPathText = new CElidedLabel(this);
-    Place(m_pPathText, "IDC_FOLDERPATH", 7, 7, 160, 8);
+    Place(m_pPathText, CONTROL(IDC_FOLDERPATH), 7, 7, 160, 8);
     const int gap = MapDialogRect(0, 0, 3, 0).width();
     m_pPathText->setGeometry(QRect(QPoint(folderLabel->geometry().right() + 1 + gap, m_pPathText->y()),
         QPoint(m_pPathText->geometry().right(), m_pPathText->geometry().bottom())));
     m_ctrlFolders = new CListCtrl(this);
-    Place(m_ctrlFolders, "IDC_FOLDERLIST", 7, 19, 160, 126);
+    Place(m_ctrlFolders, CONTROL(IDC_FOLDERLIST), 7, 19, 160, 126);
     AddLabel(QStringLiteral("Drive"), 8, 154, 18, 8);
-    m_ctrlDrives = AddDropDown("IDC_DRIVE", 47, 152, 120, 49);
+    m_ctrlDrives = AddDropDown(CONTROL(IDC_DRIVE), 47, 152, 120, 49);
 
     ok->setDefault(true);
     QWidget* order[] = {ok, cancel, m_ctrlFolders, m_ctrlDrives};

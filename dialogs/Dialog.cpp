@@ -58,36 +58,43 @@ QRect CDialog::MapDialogRect(int x, int y, int width, int height) const
     return QRect(left, top, right - left, bottom - top);
 }
 
-void CDialog::Place(QWidget* widget, const char* name, int x, int y, int width, int height) const
+void CDialog::Place(QWidget* widget, ControlId control, int x, int y, int width, int height) const
 {
-    if (name != nullptr)
-        widget->setObjectName(QString::fromLatin1(name));
+    if (control.name != nullptr) {
+        widget->setObjectName(QString::fromLatin1(control.name));
+        widget->setProperty("controlId", control.id);
+    }
+    PlaceUnnamed(widget, x, y, width, height);
+}
+
+void CDialog::PlaceUnnamed(QWidget* widget, int x, int y, int width, int height) const
+{
     widget->setGeometry(MapDialogRect(x, y, width, height));
 }
 
-QPushButton* CDialog::AddButton(const char* name, const QString& text, int x, int y, int width, int height)
+QPushButton* CDialog::AddButton(ControlId control, const QString& text, int x, int y, int width, int height)
 {
     auto* button = new QPushButton(text, this);
-    Place(button, name, x, y, width, height);
+    Place(button, control, x, y, width, height);
     return button;
 }
 
-QGroupBox* CDialog::AddGroupBox(const char* name, const QString& text, int x, int y, int width, int height)
+QGroupBox* CDialog::AddGroupBox(ControlId control, const QString& text, int x, int y, int width, int height)
 {
     // A frame only: the controls it surrounds are the dialog's own children,
     // so enabling the frame and enabling a control stay separate steps.
     auto* box = new CGroupBox(text, this);
-    Place(box, name, x, y, width, height);
+    Place(box, control, x, y, width, height);
     box->setFocusPolicy(Qt::NoFocus);
     return box;
 }
 
-CComboBox* CDialog::AddDropDown(const char* name, int x, int y, int width, int droppedHeight)
+CComboBox* CDialog::AddDropDown(ControlId control, int x, int y, int width, int droppedHeight)
 {
     auto* box = new CComboBox(this);
     // The template's height is the dropped list's; closed, the box is one
     // edit tall.
-    Place(box, name, x, y, width, 14);
+    Place(box, control, x, y, width, 14);
     box->SetDroppedHeight(MapDialogRect(x, y, width, droppedHeight).height());
     return box;
 }
@@ -103,23 +110,23 @@ void CDialog::FitText(QWidget* widget) const
 QLabel* CDialog::AddLabel(const QString& text, int x, int y, int width, int height)
 {
     auto* label = new QLabel(text, this);
-    Place(label, nullptr, x, y, width, height);
+    PlaceUnnamed(label, x, y, width, height);
     FitText(label);
     return label;
 }
 
-QLineEdit* CDialog::AddEdit(const char* name, int x, int y, int width, int height)
+QLineEdit* CDialog::AddEdit(ControlId control, int x, int y, int width, int height)
 {
     auto* edit = new QLineEdit(this);
-    Place(edit, name, x, y, width, height);
+    Place(edit, control, x, y, width, height);
     return edit;
 }
 
-QRadioButton* CDialog::AddRadio(QButtonGroup* group, int index, const char* name, const QString& text, int x,
+QRadioButton* CDialog::AddRadio(QButtonGroup* group, int index, ControlId control, const QString& text, int x,
     int y, int width, int height)
 {
     auto* radio = new QRadioButton(text, this);
-    Place(radio, name, x, y, width, height);
+    Place(radio, control, x, y, width, height);
     FitText(radio);
     group->addButton(radio, index);
     return radio;

@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include "dialogs/DialogIds.h"
+
 class CComboBox;
 class QButtonGroup;
 class QGroupBox;
@@ -42,16 +44,19 @@ public:
 
 protected:
     // Builders for the template's controls: each is a child of the dialog,
-    // placed by dialog units and named after its identifier.
-    void Place(QWidget* widget, const char* name, int x, int y, int width, int height) const;
-    QPushButton* AddButton(const char* name, const QString& text, int x, int y, int width, int height);
-    QGroupBox* AddGroupBox(const char* name, const QString& text, int x, int y, int width, int height);
+    // placed by dialog units and named after its identifier (CONTROL(IDC_...)),
+    // with the number in its "controlId" property.
+    void Place(QWidget* widget, ControlId control, int x, int y, int width, int height) const;
+    // Placed only: a static text has no identifier of its own.
+    void PlaceUnnamed(QWidget* widget, int x, int y, int width, int height) const;
+    QPushButton* AddButton(ControlId control, const QString& text, int x, int y, int width, int height);
+    QGroupBox* AddGroupBox(ControlId control, const QString& text, int x, int y, int width, int height);
     QLabel* AddLabel(const QString& text, int x, int y, int width, int height);
     // A drop-down list; `droppedHeight` is the template's height, which the
     // dropped list reaches down to.
-    CComboBox* AddDropDown(const char* name, int x, int y, int width, int droppedHeight);
-    QLineEdit* AddEdit(const char* name, int x, int y, int width, int height);
-    QRadioButton* AddRadio(QButtonGroup* group, int index, const char* name, const QString& text, int x,
+    CComboBox* AddDropDown(ControlId control, int x, int y, int width, int droppedHeight);
+    QLineEdit* AddEdit(ControlId control, int x, int y, int width, int height);
+    QRadioButton* AddRadio(QButtonGroup* group, int index, ControlId control, const QString& text, int x,
         int y, int width, int height);
     // Makes a radio group one tab stop, entered at its checked button (the
     // first when none is): the arrow keys move within it.

@@ -1,6 +1,17 @@
 // Resource numbers of the dialogs and their controls. Each control also
-// carries its identifier as its object name, so tests and tools can find it.
+// carries its identifier as its object name, so tests and tools can find it:
+// the builders take CONTROL(IDC_...), which gives the number and the name
+// from the one identifier.
 #pragma once
+
+// A control's number and its name, the identifier's own spelling.
+struct ControlId {
+    int id;
+    const char* name;
+};
+#define CONTROL(identifier) ControlId{identifier, #identifier}
+// A frame or text without an identifier of its own, and without a name.
+inline constexpr ControlId STATIC_CONTROL{-1, nullptr};
 
 enum {
     IDOK = 1,
@@ -8,6 +19,7 @@ enum {
 };
 
 enum {
+    IDD_ABOUTBOX = 100,
     IDD_SETTINGS = 130,
     IDD_EXPRESSION = 132,
     IDD_SAVINGMODE = 133,
@@ -51,4 +63,5 @@ enum {
     IDC_DRIVE = 1030,
     IDC_BROWSE = 1032,
     IDC_FOLDERLIST = 1034,
+    IDC_FOLDERPATH = 1035,  // the folder browser's path line
 };

@@ -27,15 +27,15 @@ static_assert(std::size(g_strExpressionChoices) == EXPRESSION_CHOICE_COUNT, "one
 CExpressionDlg::CExpressionDlg(QWidget* parent) : CDialog(parent, QStringLiteral("Zentavo - Expresion"), 213, 113)
 {
     // Created in template order, which is also the tab order.
-    QPushButton* ok = AddButton("IDOK", QStringLiteral("OK"), 7, 92, 50, 14);
-    QPushButton* cancel = AddButton("IDCANCEL", QStringLiteral("Cancel"), 156, 92, 50, 14);
-    m_pExpressionBox = AddGroupBox("IDC_EXPRESSIONBOX", QStringLiteral("Expresion"), 7, 3, 199, 40);
-    m_ctrlExpression = AddDropDown("IDC_EXPRESSIONLIST", 16, 18, 180, 95);
+    QPushButton* ok = AddButton(CONTROL(IDOK), QStringLiteral("OK"), 7, 92, 50, 14);
+    QPushButton* cancel = AddButton(CONTROL(IDCANCEL), QStringLiteral("Cancel"), 156, 92, 50, 14);
+    m_pExpressionBox = AddGroupBox(CONTROL(IDC_EXPRESSIONBOX), QStringLiteral("Expresion"), 7, 3, 199, 40);
+    m_ctrlExpression = AddDropDown(CONTROL(IDC_EXPRESSIONLIST), 16, 18, 180, 95);
     m_ctrlExpression->setMaxVisibleItems(EXPRESSION_CHOICE_COUNT);
-    m_pComplexBox = AddGroupBox("IDC_COMPLEXBOX", QStringLiteral("Complex"), 7, 47, 98, 39);
-    m_pComplex = AddEdit("IDC_COMPLEX", 16, 61, 79, 14);
-    m_pConstantBox = AddGroupBox("IDC_CONSTANTBOX", QStringLiteral("Constant"), 108, 47, 98, 39);
-    m_pConstant = AddEdit("IDC_CONSTANT", 117, 61, 79, 14);
+    m_pComplexBox = AddGroupBox(CONTROL(IDC_COMPLEXBOX), QStringLiteral("Complex"), 7, 47, 98, 39);
+    m_pComplex = AddEdit(CONTROL(IDC_COMPLEX), 16, 61, 79, 14);
+    m_pConstantBox = AddGroupBox(CONTROL(IDC_CONSTANTBOX), QStringLiteral("Constant"), 108, 47, 98, 39);
+    m_pConstant = AddEdit(CONTROL(IDC_CONSTANT), 117, 61, 79, 14);
     for (QGroupBox* box : {m_pExpressionBox, m_pComplexBox, m_pConstantBox})
         box->lower();
 

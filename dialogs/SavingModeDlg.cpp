@@ -11,17 +11,17 @@
 
 CSavingModeDlg::CSavingModeDlg(QWidget* parent) : CDialog(parent, QStringLiteral("Zentavo - Saving Mode"), 177, 137)
 {
-    QPushButton* ok = AddButton("IDOK", QStringLiteral("OK"), 20, 116, 50, 14);
-    QPushButton* cancel = AddButton("IDCANCEL", QStringLiteral("Cancel"), 110, 116, 50, 14);
-    QGroupBox* modeBox = AddGroupBox(nullptr, QStringLiteral("Choose mode"), 7, 3, 163, 43);
+    QPushButton* ok = AddButton(CONTROL(IDOK), QStringLiteral("OK"), 20, 116, 50, 14);
+    QPushButton* cancel = AddButton(CONTROL(IDCANCEL), QStringLiteral("Cancel"), 110, 116, 50, 14);
+    QGroupBox* modeBox = AddGroupBox(STATIC_CONTROL, QStringLiteral("Choose mode"), 7, 3, 163, 43);
     m_pModes = new QButtonGroup(this);
-    QRadioButton* askPath = AddRadio(m_pModes, 0, "IDC_ASKPATH", QStringLiteral("Ask each time for a path"), 35,
+    QRadioButton* askPath = AddRadio(m_pModes, 0, CONTROL(IDC_ASKPATH), QStringLiteral("Ask each time for a path"), 35,
         15, 93, 10);
-    QRadioButton* autoSave = AddRadio(m_pModes, 1, "IDC_AUTOSAVE",
+    QRadioButton* autoSave = AddRadio(m_pModes, 1, CONTROL(IDC_AUTOSAVE),
         QStringLiteral("Automatically save into folder"), 35, 30, 107, 10);
-    m_pFolderBox = AddGroupBox("IDC_FOLDERBOX", QStringLiteral("Folder"), 7, 48, 163, 60);
-    m_pFolder = AddEdit("IDC_FOLDER", 20, 62, 140, 14);
-    QPushButton* browse = AddButton("IDC_BROWSE", QStringLiteral("&Browse"), 110, 83, 50, 14);
+    m_pFolderBox = AddGroupBox(CONTROL(IDC_FOLDERBOX), QStringLiteral("Folder"), 7, 48, 163, 60);
+    m_pFolder = AddEdit(CONTROL(IDC_FOLDER), 20, 62, 140, 14);
+    QPushButton* browse = AddButton(CONTROL(IDC_BROWSE), QStringLiteral("&Browse"), 110, 83, 50, 14);
     modeBox->lower();
     m_pFolderBox->lower();
 

@@ -63,45 +63,45 @@ private:
 
 CSettingsDlg::CSettingsDlg(QWidget* parent) : CDialog(parent, QStringLiteral("Zentavo - Settings"), 276, 247)
 {
-    QPushButton* ok = AddButton("IDOK", QStringLiteral("OK"), 7, 226, 50, 14);
-    QPushButton* cancel = AddButton("IDCANCEL", QStringLiteral("Cancel"), 219, 226, 50, 14);
+    QPushButton* ok = AddButton(CONTROL(IDOK), QStringLiteral("OK"), 7, 226, 50, 14);
+    QPushButton* cancel = AddButton(CONTROL(IDCANCEL), QStringLiteral("Cancel"), 219, 226, 50, 14);
 
-    QGroupBox* typeGroup = AddGroupBox(nullptr, QStringLiteral("Fractal type"), 7, 3, 99, 66);
+    QGroupBox* typeGroup = AddGroupBox(STATIC_CONTROL, QStringLiteral("Fractal type"), 7, 3, 99, 66);
     m_pKinds = new QButtonGroup(this);
-    QRadioButton* mandelbrot = AddRadio(m_pKinds, 0, "IDC_MANDELBROT", QStringLiteral("Mandelbrot"), 21, 16, 51, 10);
-    QRadioButton* julia = AddRadio(m_pKinds, 1, "IDC_JULIA", QStringLiteral("Julia"), 21, 28, 30, 10);
-    QRadioButton* mandelbrotGeneric = AddRadio(m_pKinds, 2, "IDC_MANDELBROT_GENERIC",
+    QRadioButton* mandelbrot = AddRadio(m_pKinds, 0, CONTROL(IDC_MANDELBROT), QStringLiteral("Mandelbrot"), 21, 16, 51, 10);
+    QRadioButton* julia = AddRadio(m_pKinds, 1, CONTROL(IDC_JULIA), QStringLiteral("Julia"), 21, 28, 30, 10);
+    QRadioButton* mandelbrotGeneric = AddRadio(m_pKinds, 2, CONTROL(IDC_MANDELBROT_GENERIC),
         QStringLiteral("Mandelbrot generic"), 21, 40, 77, 10);
-    QRadioButton* juliaGeneric = AddRadio(m_pKinds, 3, "IDC_JULIA_GENERIC", QStringLiteral("Julia generic"), 21, 52,
+    QRadioButton* juliaGeneric = AddRadio(m_pKinds, 3, CONTROL(IDC_JULIA_GENERIC), QStringLiteral("Julia generic"), 21, 52,
         55, 10);
 
-    m_pConstantGroup = AddGroupBox("IDC_CONSTANTGROUP", QStringLiteral("Constant"), 7, 74, 99, 36);
-    m_pConstant = AddEdit("IDC_CONSTANT", 14, 87, 86, 14);
-    QGroupBox* colorGroup = AddGroupBox(nullptr, QStringLiteral("Color"), 7, 114, 100, 35);
-    m_pColor = AddEdit("IDC_COLOR", 14, 127, 86, 14);
+    m_pConstantGroup = AddGroupBox(CONTROL(IDC_CONSTANTGROUP), QStringLiteral("Constant"), 7, 74, 99, 36);
+    m_pConstant = AddEdit(CONTROL(IDC_CONSTANT), 14, 87, 86, 14);
+    QGroupBox* colorGroup = AddGroupBox(STATIC_CONTROL, QStringLiteral("Color"), 7, 114, 100, 35);
+    m_pColor = AddEdit(CONTROL(IDC_COLOR), 14, 127, 86, 14);
 
-    QGroupBox* dimensionsGroup = AddGroupBox(nullptr, QStringLiteral("Dimensions"), 113, 3, 156, 66);
+    QGroupBox* dimensionsGroup = AddGroupBox(STATIC_CONTROL, QStringLiteral("Dimensions"), 113, 3, 156, 66);
     AddLabel(QStringLiteral("X coordonate"), 129, 14, 44, 8);
-    m_pX = AddEdit("IDC_XCOORD", 198, 12, 56, 14);
+    m_pX = AddEdit(CONTROL(IDC_XCOORD), 198, 12, 56, 14);
     AddLabel(QStringLiteral("Y coordonate"), 129, 33, 44, 8);
-    m_pY = AddEdit("IDC_YCOORD", 198, 30, 56, 14);
+    m_pY = AddEdit(CONTROL(IDC_YCOORD), 198, 30, 56, 14);
     AddLabel(QStringLiteral("Size"), 129, 51, 14, 8);
-    m_pSize = AddEdit("IDC_SIZE", 198, 48, 56, 14);
+    m_pSize = AddEdit(CONTROL(IDC_SIZE), 198, 48, 56, 14);
 
-    QGroupBox* otherGroup = AddGroupBox(nullptr, QStringLiteral("Other settings"), 113, 74, 156, 45);
+    QGroupBox* otherGroup = AddGroupBox(STATIC_CONTROL, QStringLiteral("Other settings"), 113, 74, 156, 45);
     AddLabel(QStringLiteral("Module bound"), 129, 85, 46, 8);
-    m_pBound = AddEdit("IDC_BOUND", 198, 82, 56, 14);
+    m_pBound = AddEdit(CONTROL(IDC_BOUND), 198, 82, 56, 14);
     AddLabel(QStringLiteral("Zoom In/Out rate"), 129, 102, 56, 8);
-    m_pZoomRate = AddEdit("IDC_ZOOMRATE", 198, 99, 45, 14);
+    m_pZoomRate = AddEdit(CONTROL(IDC_ZOOMRATE), 198, 99, 45, 14);
     m_pZoomRate->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pZoomRate));
     m_ctrlZoomSpin = new CSpinButtonCtrl(this);
-    Place(m_ctrlZoomSpin, "IDC_ZOOMSPIN", 243, 99, 11, 14);
+    Place(m_ctrlZoomSpin, CONTROL(IDC_ZOOMSPIN), 243, 99, 11, 14);
 
-    m_pResetFunction = AddButton("IDC_RESETFUNCTION", QStringLiteral("&Reset function"), 213, 135, 50, 14);
-    QGroupBox* functionGroup = AddGroupBox(nullptr, QStringLiteral("Generic function"), 7, 153, 262, 66);
+    m_pResetFunction = AddButton(CONTROL(IDC_RESETFUNCTION), QStringLiteral("&Reset function"), 213, 135, 50, 14);
+    QGroupBox* functionGroup = AddGroupBox(STATIC_CONTROL, QStringLiteral("Generic function"), 7, 153, 262, 66);
     m_ctrlFunction = new CRichEditCtrl(this);
-    Place(m_ctrlFunction, "IDC_FUNCTION", 14, 164, 248, 46);
+    Place(m_ctrlFunction, CONTROL(IDC_FUNCTION), 14, 164, 248, 46);
 
     for (QGroupBox* box : {typeGroup, m_pConstantGroup, colorGroup, dimensionsGroup, otherGroup, functionGroup})
         box->lower();

@@ -7,7 +7,10 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <map>
+
 #include "dialogs/DialogCommands.h"
+#include "dialogs/DialogIds.h"
 #include "dialogs/SettingsDlg.h"
 #include "tests/dialogs/DialogFixture.h"
 #include "tests/support/Disassembler.h"
@@ -404,4 +407,24 @@ TEST_F(SettingsDlgTest, NumberFieldsReadTheFormsZentavoRenderTakes)
             EXPECT_TRUE(m_Messages.isEmpty());
         }
     }
+}
+
+TEST_F(SettingsDlgTest, EachControlCarriesItsOwnIdentifier)
+{
+    RunSettings([](CSettingsDlg& dlg) {
+        std::map<int, QString> ids;
+        int named = 0;
+        for (QWidget* child : dlg.findChildren<QWidget*>()) {
+            const QVariant id = child->property("controlId");
+            if (!id.isValid())
+                continue;
+            ++named;
+            EXPECT_TRUE(child->objectName().startsWith(QStringLiteral("ID"))) << child->objectName().toStdString();
+            const auto [it, fresh] = ids.emplace(id.toInt(), child->objectName());
+            EXPECT_TRUE(fresh) << child->objectName().toStdString() << " and " << it->second.toStdString();
+        }
+        EXPECT_GT(named, 0);
+        EXPECT_EQ(Child<QLineEdit>(dlg, "IDC_BOUND")->property("controlId").toInt(), IDC_BOUND);
+        Click(Child<QPushButton>(dlg, "IDCANCEL"));
+    });
 }
