@@ -1,10 +1,10 @@
 #include "tests/layering/Layering.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -40,8 +40,21 @@ const std::vector<std::string> CORE = {"expr", "fractal", "render", "picture"};
 bool IsQtHeader(const std::string& include)
 {
     const std::string first = include.substr(0, include.find('/'));
-    static const std::regex qt("^(Q[A-Za-z0-9_]*|q[a-z0-9_]+\\.h)$");
-    return std::regex_match(first, qt);
+    // Qt's headers are "QString", "QtCore/...", or the lower-case "qglobal.h" kind.
+    // Written out by hand: g++ 12 warns falsely inside <regex> in the sanitizer build.
+    const auto isWordChar = [](char ch) {
+        return std::isalnum(static_cast<unsigned char>(ch)) != 0 || ch == '_';
+    };
+    if (!first.empty() && first[0] == 'Q')
+        return std::all_of(first.begin() + 1, first.end(), isWordChar);
+    const std::string suffix = ".h";
+    if (first.size() > 3 && first[0] == 'q' && first.ends_with(suffix)) {
+        const std::string stem = first.substr(1, first.size() - 3);
+        return std::all_of(stem.begin(), stem.end(), [&](char ch) {
+            return isWordChar(ch) && std::isupper(static_cast<unsigned char>(ch)) == 0;
+        });
+    }
+    return false;
 }
 
 // The folder of the tree an include names: its first component when that
@@ -104,9 +117,38 @@ std::vector<std::string> AllowedFolders(const std::string& folder)
     return allowed;
 }
 
+// Reads `#include "x"` or `#include <x>`, blanks allowed around the '#'.
+bool ParseIncludeLine(const std::string& text, bool& quoted, std::string& include)
+{
+    const auto isBlank = [](char ch) { return ch == ' ' || ch == '\t'; };
+    std::size_t i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && isBlank(text[i]))
+            ++i;
+    };
+    skipBlanks();
+    if (i >= text.size() || text[i] != '#')
+        return false;
+    ++i;
+    skipBlanks();
+    const std::string word = "include";
+    if (text.compare(i, word.size(), word) != 0)
+        return false;
+    i += word.size();
+    skipBlanks();
+    if (i >= text.size() || (text[i] != '"' && text[i] != '<'))
+        return false;
+    quoted = text[i] == '"';
+    const std::size_t start = ++i;
+    const std::size_t end = text.find_first_of(">\"", start);
+    if (end == std::string::npos || end == start)
+        return false;
+    include = text.substr(start, end - start);
+    return true;
+}
+
 std::vector<LayeringViolation> CheckLayering(const std::string& root)
 {
-    static const std::regex includeLine("^\\s*#\\s*include\\s*([<\"])([^>\"]+)[>\"]");
     std::vector<LayeringViolation> found;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
@@ -135,11 +177,10 @@ std::vector<LayeringViolation> CheckLayering(const std::string& root)
         int line = 0;
         while (std::getline(in, text)) {
             ++line;
-            std::smatch match;
-            if (!std::regex_search(text, match, includeLine))
+            bool quoted = false;
+            std::string include;
+            if (!ParseIncludeLine(text, quoted, include))
                 continue;
-            const bool quoted = match[1] == "\"";
-            const std::string include = match[2];
             if (!quoted && IsQtHeader(include)) {
                 if (IsCoreFolder(folder))
                     found.push_back({relative, line, include, "a Qt header in a folder that must build without Qt"});

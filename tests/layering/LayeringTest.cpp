@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Includes, LayeringCases,
         IncludeCase{"tests/render/RendererTest.cpp", "#include \"tests/support/TempDir.h\"", true},
         IncludeCase{"profile/QSettingsProfile.cpp", "#include <QSettings>", true},
         IncludeCase{"tests/picture/BitmapFileQtTest.cpp", "#include <QImage>", true},
+        IncludeCase{"render/WorkerPool.cpp", "#include <queue>", true},
         // Up the layers.
         IncludeCase{"expr/Complex.cpp", "#include \"fractal/Fractal.h\"", false},
         IncludeCase{"dialogs/Dialog.cpp", "#include \"app/MessageBox.h\"", false},
