@@ -70,3 +70,10 @@ std::optional<Viewport> CViewportHistory::Forward(const Viewport& current)
     m_Back.push_back(current);
     return target;
 }
+
+void CViewportHistory::DropStepsTo(const Viewport& current)
+{
+    m_bInWheelRun = false;
+    while (!m_Back.empty() && SameViewport(m_Back.back(), current))
+        m_Back.pop_back();
+}

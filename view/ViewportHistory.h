@@ -44,6 +44,9 @@ public:
     // when there is nowhere to go.
     std::optional<Viewport> Back(const Viewport& current);
     std::optional<Viewport> Forward(const Viewport& current);
+    // A move could not be shown and the view stayed at `current`: a step
+    // back that leads to where it already is would only repeat it.
+    void DropStepsTo(const Viewport& current);
 
 private:
     double Now() const;

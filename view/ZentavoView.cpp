@@ -635,6 +635,8 @@ void CZentavoView::OnDraw()
             // event loop: this may be inside a paint.
             if (m_DrawnViewport) {
                 SetViewport(*m_DrawnViewport);
+                m_History.DropStepsTo(*m_DrawnViewport);
+                emit HistoryChanged();
                 UpdatePointerText();
             }
             QMetaObject::invokeMethod(this, [refusal] { AfxMessageBox(refusal); }, Qt::QueuedConnection);

@@ -226,6 +226,8 @@ TEST_F(ViewTest, APictureTooBigOrWithoutMemoryLeavesThePreviousOne)
     EXPECT_EQ(m_pView->Picture(), first);
     EXPECT_EQ(m_pView->m_XPos, x);
     EXPECT_EQ(m_pView->m_Size, size);
+    // The refused zoom left no step back to the picture still shown.
+    EXPECT_FALSE(m_pView->CanGoBack());
 
     // No memory for a picture of another size: refused too.
     m_MessageBoxes.clear();
