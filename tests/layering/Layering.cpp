@@ -29,6 +29,7 @@ const std::map<std::string, std::vector<std::string>>& Rules()
         {"fuzz", {"expr", "fractal", "render", "picture"}},
         {"tests/support", {"expr", "fractal", "render"}},
         {"tests/layering", {"tests/support"}},
+        {"tests/sanitizer", {}},
         {"tests/help", {"tests/support"}},
         {"tests/package", {"tests/support", "app"}},
     };

@@ -39,6 +39,39 @@ TEST(Layering, TheTreeKeepsEveryIncludeInItsLayer)
     EXPECT_TRUE(found.empty()) << Messages(found);
 }
 
+// A folder the rules do not know is not checked at all, so a new folder
+// with sources must be given its place first.
+TEST(Layering, EveryFolderWithSourcesHasItsRule)
+{
+    namespace fs = std::filesystem;
+    const fs::path root(ZENTAVO_SOURCE_DIR);
+    auto hasSources = [](const fs::path& folder) {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            const std::string ext = it->path().extension().string();
+            if (ext == ".h" || ext == ".cpp")
+                return true;
+        }
+        return false;
+    };
+    for (const auto& entry : fs::directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_directory() || name == "build" || name == ".git")
+            continue;
+        if (name == "tests") {
+            for (const auto& test : fs::directory_iterator(entry.path())) {
+                if (test.is_directory() && hasSources(test.path())) {
+                    EXPECT_FALSE(AllowedFolders("tests/" + test.path().filename().string()).empty())
+                        << test.path().filename().string();
+                }
+            }
+        } else if (hasSources(entry.path())) {
+            EXPECT_FALSE(AllowedFolders(name).empty()) << name;
+        }
+    }
+}
+
 TEST(Layering, TheRulesKnowEveryFolderOfTheTree)
 {
     // A new folder must be given its place before its files are checked.
