@@ -61,9 +61,7 @@ bool ParseAppArguments(const QStringList& args, AppOptions* options, QString* er
             }
             ScreenMetrics metrics;
             if (!ParseScreenSize(value.toStdString(), &metrics)) {
-                *error = QStringLiteral("--screen takes WIDTHxHEIGHT, two whole numbers from 1 to %1, not \"%2\"")
-                             .arg(MAX_SCREEN_SIDE)
-                             .arg(value);
+                *error = QString::fromStdString(ScreenSizeRule()) + QStringLiteral(", not \"%1\"").arg(value);
                 return false;
             }
             result.screen = metrics;

@@ -189,8 +189,7 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     if (parser.isSet(screen)) {
         const QString text = parser.values(screen).constLast();
         if (!ParseScreenSize(text.toStdString(), &result.screen)) {
-            *error = "--screen takes WIDTHxHEIGHT, two whole numbers from 1 to " + std::to_string(MAX_SCREEN_SIDE)
-                   + ", not " + Quoted(text) + ".";
+            *error = ScreenSizeRule() + ", not " + Quoted(text) + ".";
             return false;
         }
     }

@@ -23,6 +23,11 @@ bool ParseSide(std::string_view text, int* side)
 
 }  // namespace
 
+std::string ScreenSizeRule()
+{
+    return "--screen takes WIDTHxHEIGHT, two whole numbers from 1 to " + std::to_string(MAX_SCREEN_SIDE);
+}
+
 bool ParseScreenSize(std::string_view text, ScreenMetrics* out)
 {
     const std::size_t cross = text.find_first_of("xX");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "render/ScreenSize.h"
 
 TEST(ScreenSize, TakesTwoPositiveSizes)
@@ -33,4 +35,9 @@ TEST(ScreenSize, TakesTwoPositiveSizes)
         EXPECT_EQ(untouched.width, 3) << text;
         EXPECT_EQ(untouched.height, 4) << text;
     }
+}
+
+TEST(ScreenSize, TheRuleNamesTheLargestSide)
+{
+    EXPECT_EQ(ScreenSizeRule(), "--screen takes WIDTHxHEIGHT, two whole numbers from 1 to 16384");
 }
