@@ -4,9 +4,11 @@
 
 #include "picture/BitmapFile.h"
 
+#include "ZentavoVersion.h"
+
 std::string SoftwareText()
 {
-    return ZENTAVO_SOFTWARE;
+    return ZENTAVO_NAME " " ZENTAVO_VERSION;
 }
 
 std::vector<PngText> PictureTexts(const std::string& settingsLines)
