@@ -1,4 +1,4 @@
-// The two view commands that run dialogs: Settings (Ctrl+G) and Saving Mode.
+// The two view commands that run dialogs: Settings and Saving Mode.
 // The view calls these; they own the dialogs for the length of the command.
 #pragma once
 

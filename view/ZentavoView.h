@@ -105,8 +105,8 @@ public:
     void OnFileSave();
     // The viewport before the last move, and back again; each draws the
     // viewport it goes to and changes nothing else.
-    void OnFractalBack();          // Alt+Left, the mouse's back button
-    void OnFractalForward();       // Alt+Right, the mouse's forward button
+    void OnFractalBack();          // also the mouse's back button
+    void OnFractalForward();       // also the mouse's forward button
     // Escape over the view: disarms Zoom In, Zoom Out and Acquire Point.
     void OnCancelMode();
 
