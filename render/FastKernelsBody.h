@@ -139,6 +139,19 @@ struct MaskTable {
 };
 constexpr MaskTable MASKS;
 
+// The same masks for four 32-bit lanes.
+typedef int i4 __attribute__((vector_size(16), __may_alias__));
+struct LaneMaskTable {
+    alignas(16) int mask[16][4];
+    constexpr LaneMaskTable() : mask()
+    {
+        for (int bits = 0; bits < 16; ++bits)
+            for (int lane = 0; lane < 4; ++lane)
+                mask[bits][lane] = (bits >> lane & 1) ? -1 : 0;
+    }
+};
+constexpr LaneMaskTable LANE_MASKS;
+
 #ifdef __AVX2__
 // For each mask, the 32-bit halves that move the first, second ... of four
 // consecutive values into the lanes the mask sets.
@@ -212,13 +225,10 @@ public:
     static constexpr int CHUNK = 16 * GROUP;
     static constexpr int SIZE = CHUNK + GROUP + 4;
 
+    // The entries need no clearing here: Fill writes every one that is
+    // read, the four past the last included, before the lanes read them.
     SquareFeed(const RowTask& task, CComplex c, int* counts) : m_Task(task), m_C(c), m_Counts(counts)
     {
-        for (int k = 0; k < SIZE; ++k) {
-            m_X[k] = m_Re[k] = m_Im[k] = 0.0;
-            m_Index[k] = -1;
-            m_Done[k] = 0;
-        }
         for (int v = 0; v < V; ++v) {
             m_Cr[v] = v4{} + c.re;
             m_Ci[v] = v4{} + (POINT_IS_C ? task.y : c.im);
@@ -263,6 +273,7 @@ public:
         for (int k = m_Count; k < m_Count + 4; ++k) {
             m_X[k] = m_Re[k] = m_Im[k] = 0.0;
             m_Index[k] = -1;
+            m_Done[k] = 0;
         }
     }
 
@@ -330,9 +341,12 @@ private:
         unsigned seen = all & ~((1u << count) - 1);
         unsigned escapedAt[FIRST_STEPS];
         int steps = 0;
-        // One step of every lane; `last` keeps the z it reaches.
+        // One step of every lane; `last` keeps the z it reaches. Each
+        // vector's escapes go straight to the step's bits: most groups have
+        // some within these steps, so a test for any first would not save
+        // the work of finding which.
         auto step = [&](bool last) {
-            v4 any = v4{};
+            unsigned bits = 0;
 #pragma GCC unroll 8
             for (int v = 0; v < V; ++v) {
                 const v4 re = d[v] + crV[v];
@@ -340,9 +354,7 @@ private:
                 const v4 rr = re * re;
                 const v4 ii = im * im;
                 const v4 p = re * im;
-                const v4 modulus = rr + ii;
-                OrEscaped(any, modulus, threshold);
-                m_Modulus[v] = modulus;
+                bits |= static_cast<unsigned>(EscapedBits(rr + ii, threshold)) << (4 * v);
                 d[v] = rr - ii;
                 t[v] = p + p;
                 if (last) {
@@ -354,12 +366,6 @@ private:
                     m_HistoryIm[steps][v] = im;
                 }
             }
-            unsigned bits = 0;
-            if (Any(reinterpret_cast<const m4&>(any))) {
-#pragma GCC unroll 8
-                for (int v = 0; v < V; ++v)
-                    bits |= static_cast<unsigned>(EscapedBits(m_Modulus[v], threshold)) << (4 * v);
-            }
             escapedAt[steps++] = bits;
             seen |= bits;
         };
@@ -367,13 +373,33 @@ private:
             step(false);
         if (seen != all)
             step(true);
+        // A lane's count is the number of steps before the first that saw
+        // it escape: one for every step whose escapes so far leave it out.
+        // The lanes still inside get a count too, which the long loop
+        // writes over when they finish.
+        i4 laneCounts[V];
+        for (int v = 0; v < V; ++v)
+            laneCounts[v] = i4{};
+        unsigned escaped = 0;
+        for (int s = 0; s < steps; ++s) {
+            escaped |= escapedAt[s];
+#pragma GCC unroll 8
+            for (int v = 0; v < V; ++v)
+                laneCounts[v] -= *reinterpret_cast<const i4*>(LANE_MASKS.mask[~escaped >> (4 * v) & 15]);
+        }
+        if (count == GROUP) {
+            __builtin_memcpy(m_Counts + first, laneCounts, sizeof laneCounts);
+        } else {
+            const int* laneCount = reinterpret_cast<const int*>(laneCounts);
+            for (int lane = 0; lane < count; ++lane)
+                m_Counts[first + lane] = laneCount[lane];
+        }
         unsigned counted = ~((1u << count) - 1);
         for (int step = 0; step < steps; ++step) {
-            for (unsigned bits = escapedAt[step] & ~counted; bits != 0; bits &= bits - 1) {
-                const int lane = __builtin_ctz(bits);
-                const int index = first + lane;
-                m_Counts[index] = step;
-                if (RECORD) {
+            if (RECORD) {
+                for (unsigned bits = escapedAt[step] & ~counted; bits != 0; bits &= bits - 1) {
+                    const int lane = __builtin_ctz(bits);
+                    const int index = first + lane;
                     if (task.lastRe)
                         task.lastRe[index] = m_HistoryRe[step][lane / 4][lane % 4];
                     if (task.lastIm)
@@ -400,7 +426,6 @@ private:
     const CComplex m_C;
     int* const m_Counts;
     alignas(32) v4 m_Points[V];
-    alignas(32) v4 m_Modulus[V];
     alignas(32) v4 m_Cr[V];
     alignas(32) v4 m_Ci[V];
     alignas(32) v4 m_LastRe[V];

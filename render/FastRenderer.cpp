@@ -103,11 +103,29 @@ public:
     }
 
     // Colours a row; the columns past the distinct ones repeat the last.
+    // Runs of one count, wide areas outside or inside the set, take a
+    // colour per run of RUN pixels instead of one look-up each.
     const uint32_t* Row(const PackedCount* packed)
     {
+        constexpr int RUN = 16;
         const int n = m_Picture.distinctColumns;
-        for (int k = 0; k < n; ++k)
-            m_Colors[static_cast<size_t>(k)] = m_Table[packed[k]];
+        uint32_t* colors = m_Colors.data();
+        int k = 0;
+        for (; k + RUN <= n; k += RUN) {
+            uint64_t half[2];
+            std::memcpy(half, packed + k, sizeof half);
+            const uint64_t same = 0x0101010101010101ull * packed[k];
+            if (half[0] == same && half[1] == same) {
+                const uint32_t color = m_Table[packed[k]];
+                for (int j = 0; j < RUN; ++j)
+                    colors[k + j] = color;
+            } else {
+                for (int j = 0; j < RUN; ++j)
+                    colors[k + j] = m_Table[packed[k + j]];
+            }
+        }
+        for (; k < n; ++k)
+            colors[k] = m_Table[packed[k]];
         std::fill(m_Colors.begin() + n, m_Colors.end(), m_Colors[static_cast<size_t>(n - 1)]);
         return m_Colors.data();
     }
