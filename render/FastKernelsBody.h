@@ -373,6 +373,12 @@ private:
             step(false);
         if (seen != all)
             step(true);
+        // Every point escaped at the first step, as in wide areas well
+        // outside the set: all counts are 0.
+        if (!RECORD && steps == 1) {
+            __builtin_memset(m_Counts + first, 0, sizeof(int) * static_cast<unsigned>(count));
+            return;
+        }
         // A lane's count is the number of steps before the first that saw
         // it escape: one for every step whose escapes so far leave it out.
         // The lanes still inside get a count too, which the long loop
