@@ -172,6 +172,22 @@ struct ExpandTable {
 constexpr ExpandTable EXPANDS;
 #endif
 
+#ifdef __AVX__
+// The same for four 32-bit values.
+struct ExpandLaneTable {
+    int index[16][4];
+    constexpr ExpandLaneTable() : index()
+    {
+        for (int bits = 0; bits < 16; ++bits) {
+            int rank = 0;
+            for (int lane = 0; lane < 4; ++lane)
+                index[bits][lane] = (bits >> lane & 1) ? rank++ : lane;
+        }
+    }
+};
+constexpr ExpandLaneTable EXPAND_LANES;
+#endif
+
 // values[0], values[1] ... in the lanes that bits sets, in lane order.
 inline void Expand(const double* values, int bits, v4& out)
 {
@@ -184,6 +200,33 @@ inline void Expand(const double* values, int bits, v4& out)
     for (int lane = 0; lane < 4; ++lane)
         out[lane] = (bits >> lane & 1) ? values[rank++] : 0.0;
 #endif
+}
+
+// The lanes of a 32-bit mask, lane 0 in bit 0.
+inline int Bits(const i4& mask)
+{
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask));
+}
+
+// values[0], values[1] ... in the lanes that bits sets, in lane order; the
+// other lanes get values that are to be ignored.
+inline void Expand(const int* values, int bits, i4& out)
+{
+#ifdef __AVX__
+    const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(EXPAND_LANES.index[bits]));
+    const __m128 moved = _mm_permutevar_ps(_mm_loadu_ps(reinterpret_cast<const float*>(values)), index);
+    out = reinterpret_cast<i4>(moved);
+#else
+    int rank = 0;
+    for (int lane = 0; lane < 4; ++lane)
+        out[lane] = (bits >> lane & 1) ? values[rank++] : 0;
+#endif
+}
+
+// out = mask ? yes : no, lane by lane.
+inline void Select(const i4& mask, const i4& yes, i4& out)
+{
+    out = (yes & mask) | (out & ~mask);
 }
 
 // out = mask ? yes : no, lane by lane.
@@ -280,16 +323,12 @@ public:
     const double* X() const { return m_X + m_Taken; }
     const double* Re() const { return m_Re + m_Taken; }
     const double* Im() const { return m_Im + m_Taken; }
-    // The point the next lane gets, -1 when the row is used up, and the
-    // steps it has taken.
-    int Take(int& done)
-    {
-        const int index = m_Index[m_Taken];
-        done = m_Done[m_Taken];
-        if (index >= 0)
-            ++m_Taken;
-        return index;
-    }
+    // The points the next lanes get, in order, and the steps each has
+    // taken; -1 for those past the row's last point. Skip(n) hands out the
+    // first n.
+    const int* Index() const { return m_Index + m_Taken; }
+    const int* Done() const { return m_Done + m_Taken; }
+    void Skip(int n) { m_Taken += n; }
 
 private:
     // Points that take no step here: z as the kind starts it.
@@ -477,8 +516,8 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
     const v4* const ciV = reinterpret_cast<const v4*>(ci);
     v4* const crV = reinterpret_cast<v4*>(cr);
     alignas(32) double savedRe[LANES] = {}, savedIm[LANES] = {};
-    int start[LANES];
-    int index[LANES];
+    alignas(16) int start[LANES];
+    alignas(16) int index[LANES];
     // What the next step needs of each lane's z: z.re*z.re - z.im*z.im and
     // z.re*z.im + z.re*z.im; and the squared modulus of the last z tested.
     v4 d[V], t[V], modulus[V];
@@ -497,37 +536,44 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
     // feed's work: the loop above keeps the registers to itself (measured
     // faster on the default view and the interior alike).
     auto refill = [&](int v, int done, int escapedBits) __attribute__((noinline)) {
-        for (int bits = done; bits != 0; bits &= bits - 1) {
-            const int lane = 4 * v + __builtin_ctz(static_cast<unsigned>(bits));
-            const int k = index[lane];
-            if (k >= 0) {
-                counts[k] = (escapedBits >> (lane - 4 * v) & 1) ? step - start[lane] : -1;
-                if (RECORD) {
-                    if (task.lastRe)
-                        task.lastRe[k] = savedRe[lane];
-                    if (task.lastIm)
-                        task.lastIm[k] = savedIm[lane];
-                }
-                --active;
+        i4& laneIndex = *reinterpret_cast<i4*>(index + 4 * v);
+        i4& laneStart = *reinterpret_cast<i4*>(start + 4 * v);
+        const i4& doneMask = *reinterpret_cast<const i4*>(LANE_MASKS.mask[done]);
+        const i4& escaped = *reinterpret_cast<const i4*>(LANE_MASKS.mask[escapedBits]);
+        // A lane that escaped counts the steps since its start; one whose
+        // steps ran out, -1.
+        alignas(16) int finished[4];
+        *reinterpret_cast<i4*>(finished) = ((i4{} + step - laneStart) & escaped) | ~escaped;
+        const int had = Bits(laneIndex >= 0) & done;
+        for (int bits = had; bits != 0; bits &= bits - 1) {
+            const int j = __builtin_ctz(static_cast<unsigned>(bits));
+            const int k = index[4 * v + j];
+            counts[k] = finished[j];
+            if (RECORD) {
+                if (task.lastRe)
+                    task.lastRe[k] = savedRe[4 * v + j];
+                if (task.lastIm)
+                    task.lastIm[k] = savedIm[4 * v + j];
             }
         }
+        active -= __builtin_popcount(static_cast<unsigned>(had));
         feed.Fill();
         v4 x, re, im;
         Expand(feed.X(), done, x);
         Expand(feed.Re(), done, re);
         Expand(feed.Im(), done, im);
+        // The lanes that get a point are the first ones in lane order: the
+        // entries past the row's last point have index -1.
+        i4 newIndex, newDone;
+        Expand(feed.Index(), done, newIndex);
+        Expand(feed.Done(), done, newDone);
+        const i4 taken = (newIndex >= 0) & doneMask;
+        const int count = __builtin_popcount(static_cast<unsigned>(Bits(taken)));
+        feed.Skip(count);
+        active += count;
+        Select(doneMask, newIndex, laneIndex);
+        Select(doneMask, ((i4{} + (step + 1) - newDone) & taken) | ((i4{} + PARKED) & ~taken), laneStart);
         const m4& mask = *reinterpret_cast<const m4*>(MASKS.mask[done]);
-        for (int bits = done; bits != 0; bits &= bits - 1) {
-            const int lane = 4 * v + __builtin_ctz(static_cast<unsigned>(bits));
-            int taken = 0;
-            index[lane] = feed.Take(taken);
-            if (index[lane] >= 0) {
-                start[lane] = step + 1 - taken;
-                ++active;
-            } else {
-                start[lane] = PARKED;
-            }
-        }
         if (POINT_IS_C)
             Select(mask, x, crV[v]);
         const v4 p = re * im;
