@@ -20,6 +20,7 @@ namespace FASTKERNELS_NS {
 namespace {
 
 typedef double v4 __attribute__((vector_size(32), __may_alias__));
+typedef double v4u __attribute__((vector_size(32), __may_alias__, aligned(8)));
 typedef long long m4 __attribute__((vector_size(32), __may_alias__));
 typedef long long m2 __attribute__((vector_size(16)));
 
@@ -141,6 +142,7 @@ constexpr MaskTable MASKS;
 
 // The same masks for four 32-bit lanes.
 typedef int i4 __attribute__((vector_size(16), __may_alias__));
+typedef int i4u __attribute__((vector_size(16), __may_alias__, aligned(4)));
 struct LaneMaskTable {
     alignas(16) int mask[16][4];
     constexpr LaneMaskTable() : mask()
@@ -354,7 +356,11 @@ private:
         const v4 threshold = v4{} + task.threshold;
         double* const points = reinterpret_cast<double*>(m_Points);
         if (count == GROUP) {
-            __builtin_memcpy(points, task.xs + first, sizeof m_Points);
+            // Whole vectors, stored as the step loads them: a vector load
+            // of what narrower stores have just written waits for them to
+            // reach the cache.
+            for (int v = 0; v < V; ++v)
+                m_Points[v] = *reinterpret_cast<const v4u*>(task.xs + first + 4 * v);
         } else {
             for (int k = 0; k < GROUP; ++k)
                 points[k] = k < count ? task.xs[first + k] : 0.0;
@@ -415,7 +421,10 @@ private:
         // Every point escaped at the first step, as in wide areas well
         // outside the set: all counts are 0.
         if (!RECORD && steps == 1) {
-            __builtin_memset(m_Counts + first, 0, sizeof(int) * static_cast<unsigned>(count));
+            if (count == GROUP)
+                __builtin_memset(m_Counts + first, 0, sizeof(int) * GROUP);
+            else
+                __builtin_memset(m_Counts + first, 0, sizeof(int) * static_cast<unsigned>(count));
             return;
         }
         // A lane's count is the number of steps before the first that saw
@@ -433,7 +442,8 @@ private:
                 laneCounts[v] -= *reinterpret_cast<const i4*>(LANE_MASKS.mask[~escaped >> (4 * v) & 15]);
         }
         if (count == GROUP) {
-            __builtin_memcpy(m_Counts + first, laneCounts, sizeof laneCounts);
+            for (int v = 0; v < V; ++v)
+                *reinterpret_cast<i4u*>(m_Counts + first + 4 * v) = laneCounts[v];
         } else {
             const int* laneCount = reinterpret_cast<const int*>(laneCounts);
             for (int lane = 0; lane < count; ++lane)
