@@ -11,6 +11,19 @@ inline bool IsBlank(char ch)
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
 }
 
+// The value of a hexadecimal digit in either case, -1 for any other
+// character. Wide enough for the profile's UTF-16 units as well as bytes.
+inline int HexDigitValue(char32_t ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return static_cast<int>(ch - '0');
+    if (ch >= 'a' && ch <= 'f')
+        return static_cast<int>(ch - 'a') + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return static_cast<int>(ch - 'A') + 10;
+    return -1;
+}
+
 // Digit runs are kept in 32-bit signed integers. A run that does not fit
 // stays at INT32_MAX instead of overflowing, so such a number reads as
 // 2147483647 (sanitizer-clean and easy to recognise).

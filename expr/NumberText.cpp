@@ -21,17 +21,6 @@ std::string FormatFixed(double value, int decimals, int width)
 
 namespace {
 
-int HexDigit(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
 char LowerAscii(char ch)
 {
     return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
@@ -66,7 +55,7 @@ double OutOfRange(const char* digits, const char* end, bool hex)
             afterDot = true;
             continue;
         }
-        const int d = HexDigit(ch);
+        const int d = HexDigitValue(ch);
         if (d < 0 || (!hex && d > 9))
             break;
         if (!leading && d != 0)
@@ -167,7 +156,7 @@ bool ScanDouble(const char* text, double* out)
         }
         for (;; ++p) {
             const char ch = *p;
-            if (IsDigit(ch) || (hex && !gotExponent && HexDigit(ch) >= 0))
+            if (IsDigit(ch) || (hex && !gotExponent && HexDigitValue(ch) >= 0))
                 gotDigit = true;
             else if (gotExponent && LowerAscii(p[-1]) == exponent && (ch == '+' || ch == '-'))
                 continue;
@@ -210,13 +199,13 @@ bool ScanHex(const char* text, unsigned* out)
     }
     // "0x" counts as a prefix only when a digit follows; otherwise the 0 is
     // the number and the x is left over.
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexDigit(p[2]) >= 0)
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexDigitValue(p[2]) >= 0)
         p += 2;
-    if (HexDigit(*p) < 0)
+    if (HexDigitValue(*p) < 0)
         return false;
     uint64_t value = 0;
     bool saturated = false;
-    for (int d; (d = HexDigit(*p)) >= 0; ++p) {
+    for (int d; (d = HexDigitValue(*p)) >= 0; ++p) {
         if (value > (UINT64_MAX >> 4))
             saturated = true;
         else
@@ -246,7 +235,7 @@ bool IsDecimal(char c)
 
 bool IsHexDigit(char c)
 {
-    return IsDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return HexDigitValue(c) >= 0;
 }
 
 bool EqualsNoCase(std::string_view text, std::string_view word)

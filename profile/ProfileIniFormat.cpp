@@ -1,5 +1,7 @@
 #include "profile/ProfileIniFormat.h"
 
+#include "expr/CharClasses.h"
+
 #include <QFile>
 #include <QFileDevice>
 #include <QHash>
@@ -115,20 +117,9 @@ QString TextFromBytes(const char* data, qsizetype size)
     return out;
 }
 
-int HexValue(char16_t ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
 bool IsHexDigit(char16_t ch)
 {
-    return HexValue(ch) >= 0;
+    return HexDigitValue(ch) >= 0;
 }
 
 // A text value as QSettings' INI writer writes a QString: a leading "@"
@@ -213,7 +204,7 @@ std::optional<QString> UnescapedValue(const QString& written)
             char16_t code = 0;
             int digits = 0;
             while (i + 1 < in.size() && IsHexDigit(in.at(i + 1).unicode()) && digits < 4) {
-                code = static_cast<char16_t>(code * 16 + HexValue(in.at(i + 1).unicode()));
+                code = static_cast<char16_t>(code * 16 + HexDigitValue(in.at(i + 1).unicode()));
                 ++i;
                 ++digits;
             }
