@@ -309,19 +309,16 @@ void CZentavoView::OnFractalResetzoom()
 
 void CZentavoView::OnFractalBack()
 {
-    const std::optional<Viewport> target = m_History.Back(CurrentViewport());
-    if (!target)
-        return;
-    SetViewport(*target);
-    emit HistoryChanged();
-    UpdatePointerText();
-    m_bZoomPending = 1;
-    RequestRepaint();
+    GoToHistoryStep(m_History.Back(CurrentViewport()));
 }
 
 void CZentavoView::OnFractalForward()
 {
-    const std::optional<Viewport> target = m_History.Forward(CurrentViewport());
+    GoToHistoryStep(m_History.Forward(CurrentViewport()));
+}
+
+void CZentavoView::GoToHistoryStep(const std::optional<Viewport>& target)
+{
     if (!target)
         return;
     SetViewport(*target);

@@ -151,6 +151,9 @@ private:
     void SetViewport(const Viewport& viewport);
     // After a move from `before`: the history and the pointer's pane.
     void MovedFrom(const Viewport& before, ViewportMove move);
+    // Shows the viewport a Back or Forward step gave (nothing when the
+    // history had none that way).
+    void GoToHistoryStep(const std::optional<Viewport>& target);
     // The move of the viewport by a pan of the pointer; false when the grid
     // has no extent to map it.
     bool PanBy(QPoint shift);
