@@ -42,6 +42,26 @@ bool WriteInFormat(const SavePlan& plan, const std::string& path, IBitmapSource&
     return SaveBitmapFile(path, source, report, existing);
 }
 
+// Whether the failure is another save having taken `path` just now.
+bool NameWasTaken(const BitmapFailure& failure, const std::string& path)
+{
+    return failure.step == STEP_CREATEFILE && failure.error == EEXIST && failure.path == path;
+}
+
+// Moves `path` on to the next free automatic name; false, with the failure
+// set, when there is none.
+bool NextAutomaticName(const SavePlan& plan, std::string& path, BitmapFailure& failure)
+{
+    const AutoSavePathResult next =
+        MakeAutoSavePath(plan.folder, plan.type, plan.constant, plan.function, plan.time, plan.format);
+    if (!next.ok) {
+        failure = BitmapFailure{STEP_CREATEFILE, path, next.error, 0};
+        return false;
+    }
+    path = next.path;
+    return true;
+}
+
 std::string SaveUnderAutomaticName(std::string path, const SavePlan& plan, IBitmapSource& source,
                                    const BitmapReport& report)
 {
@@ -57,15 +77,10 @@ std::string SaveUnderAutomaticName(std::string path, const SavePlan& plan, IBitm
         };
         if (WriteInFormat(plan, path, source, keep, ExistingFile::Keep))
             return path;
-        if (!failed || failure.step != STEP_CREATEFILE || failure.error != EEXIST || failure.path != path)
+        if (!failed || !NameWasTaken(failure, path))
             break;
-        const AutoSavePathResult next =
-            MakeAutoSavePath(plan.folder, plan.type, plan.constant, plan.function, plan.time, plan.format);
-        if (!next.ok) {
-            failure = BitmapFailure{STEP_CREATEFILE, path, next.error, 0};
+        if (!NextAutomaticName(plan, path, failure))
             break;
-        }
-        path = next.path;
     }
     if (report)
         report(failure);
@@ -112,15 +127,10 @@ std::string CommitUnderAutomaticName(CWholeFile& file, std::string path, const S
         failure = BitmapFailure{};
         if (file.CommitAs(path))
             return path;
-        if (failure.step != STEP_CREATEFILE || failure.error != EEXIST || failure.path != path)
+        if (!NameWasTaken(failure, path))
             break;
-        const AutoSavePathResult next =
-            MakeAutoSavePath(plan.folder, plan.type, plan.constant, plan.function, plan.time, plan.format);
-        if (!next.ok) {
-            failure = BitmapFailure{STEP_CREATEFILE, path, next.error, 0};
+        if (!NextAutomaticName(plan, path, failure))
             break;
-        }
-        path = next.path;
     }
     file.Abandon();
     if (report)
