@@ -22,6 +22,16 @@ bool CWholeFile::Fail(const char* step, int error, const std::string& reason)
     return false;
 }
 
+bool CWholeFile::NamingFailed(int error)
+{
+    if (error != EEXIST)
+        return Fail(STEP_CREATEFILE, error);
+    // The name is taken: the written file is kept for another name.
+    if (m_Report)
+        m_Report(BitmapFailure{STEP_CREATEFILE, m_Path, std::strerror(error), error});
+    return false;
+}
+
 void CWholeFile::Release()
 {
     if (m_nFd >= 0)
@@ -163,15 +173,8 @@ bool CWholeFile::Place(const std::string& path)
         safefile::RunPlaceHook(path);
         if (m_TempPath.empty()) {
             // Linking fails when the name is taken: never-replace in one step.
-            if (!safefile::LinkUnnamed(m_nFd, path)) {
-                const int error = errno;
-                if (error == EEXIST) {
-                    if (m_Report)
-                        m_Report(BitmapFailure{STEP_CREATEFILE, m_Path, std::strerror(error), error});
-                    return false;
-                }
-                return Fail(STEP_CREATEFILE, error);
-            }
+            if (!safefile::LinkUnnamed(m_nFd, path))
+                return NamingFailed(errno);
             const bool closed = safefile::CloseFile(m_nFd);
             m_nFd = -1;
             if (!closed) {
@@ -187,16 +190,9 @@ bool CWholeFile::Place(const std::string& path)
             if (!closed)
                 return Fail(STEP_CLOSEHANDLE, errno);
         }
-        if (!safefile::RenameNoReplace(m_TempPath, path)) {
-            const int error = errno;
-            if (error == EEXIST) {
-                // The closed file waits under its temporary name.
-                if (m_Report)
-                    m_Report(BitmapFailure{STEP_CREATEFILE, m_Path, std::strerror(error), error});
-                return false;
-            }
-            return Fail(STEP_CREATEFILE, error);
-        }
+        // On a taken name the closed file waits under its temporary name.
+        if (!safefile::RenameNoReplace(m_TempPath, path))
+            return NamingFailed(errno);
         safefile::ForgetOnSignal(m_TempPath);
         m_TempPath.clear();
         return true;

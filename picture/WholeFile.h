@@ -66,6 +66,9 @@ private:
     bool Open(const std::string& folder);
     bool Fail(const char* step, int error);
     bool Fail(const char* step, int error, const std::string& reason);
+    // A failed never-replace naming: a taken name is reported and leaves the
+    // file as it is, any other error fails it.
+    bool NamingFailed(int error);
     bool Place(const std::string& path);
     void Release();
 
