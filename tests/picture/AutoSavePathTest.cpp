@@ -19,6 +19,7 @@
 #include "picture/BitmapFile.h"
 #include "picture/PixelBufferSource.h"
 #include "picture/SavePicture.h"
+#include "tests/picture/PictureTestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -29,20 +30,6 @@ namespace {
 std::string InFolder(const CTempDir& dir, const std::string& name)
 {
     return dir.Path() + PathSeparator(NATIVE_PATH_STYLE) + name;
-}
-
-// Sat Mar 01 09:05:07 2003, a Saturday.
-std::tm SampleTime()
-{
-    std::tm t{};
-    t.tm_year = 103;
-    t.tm_mon = 2;
-    t.tm_mday = 1;
-    t.tm_hour = 9;
-    t.tm_min = 5;
-    t.tm_sec = 7;
-    t.tm_wday = 6;
-    return t;
 }
 
 const std::string TIME_PART = "Sat_Mar_01_09.05.07_2003";

@@ -15,14 +15,9 @@
 #include "picture/BitmapStream.h"
 #include "picture/PixelBufferSource.h"
 #include "picture/WholeFile.h"
+#include "tests/picture/PictureTestFiles.h"
 
 namespace {
-
-std::vector<uint8_t> ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 uint32_t Word(int x, int y)
 {

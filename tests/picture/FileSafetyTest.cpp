@@ -21,18 +21,11 @@
 #include "picture/BitmapFile.h"
 #include "picture/PixelBufferSource.h"
 #include "tests/picture/FileSafetyTest.h"
+#include "tests/picture/PictureTestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::set<std::string> Names(const std::string& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 mode_t TypeOf(const std::string& path)
 {

@@ -19,24 +19,11 @@
 #include "picture/PngStream.h"
 #include "picture/SavePicture.h"
 #include "tests/support/TempDir.h"
+#include "tests/picture/PictureTestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<uint8_t> ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> Names(const std::string& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 // A 7 x 5 "F" in red on blue with a green corner: no symmetry, so a flip,
 // a mirror or swapped channels all show; 7 pixels leave every bitmap row

@@ -26,41 +26,15 @@
 #include "picture/SavePicture.h"
 #include "picture/WholeFile.h"
 #include "tests/picture/FileSafetyTest.h"
+#include "tests/picture/PictureTestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::set<std::string> Names(const std::string& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-std::tm SampleTime()
-{
-    std::tm t{};
-    t.tm_year = 103;
-    t.tm_mon = 2;
-    t.tm_mday = 1;
-    t.tm_hour = 9;
-    t.tm_min = 5;
-    t.tm_sec = 7;
-    t.tm_wday = 6;
-    return t;
 }
 
 // Makes a file appear at the target between every check and the final
