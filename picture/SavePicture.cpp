@@ -13,21 +13,34 @@ SavePlan PlanChosenSave(const std::string& path, PictureFormat format)
     return plan;
 }
 
-SavePlan PlanAutomaticSave(const std::string& folder, int type, const CComplex& constant,
-                           const std::string& function, const std::tm& localTime, PictureFormat format)
+namespace {
+
+// What the automatic names are made of, for the next free name when one is
+// taken.
+SavePlan AutomaticPlan(const std::string& folder, int type, const CComplex& constant, const std::string& function,
+                       const std::tm& localTime, PictureFormat format)
 {
     SavePlan plan;
     plan.format = format;
-    const AutoSavePathResult name = MakeAutoSavePath(folder, type, constant, function, localTime, format);
-    plan.ok = name.ok;
-    plan.error = name.error;
-    plan.path = name.path;
     plan.automatic = true;
     plan.folder = folder;
     plan.type = type;
     plan.constant = constant;
     plan.function = function;
     plan.time = localTime;
+    return plan;
+}
+
+} // namespace
+
+SavePlan PlanAutomaticSave(const std::string& folder, int type, const CComplex& constant,
+                           const std::string& function, const std::tm& localTime, PictureFormat format)
+{
+    SavePlan plan = AutomaticPlan(folder, type, constant, function, localTime, format);
+    const AutoSavePathResult name = MakeAutoSavePath(folder, type, constant, function, localTime, format);
+    plan.ok = name.ok;
+    plan.error = name.error;
+    plan.path = name.path;
     return plan;
 }
 
@@ -101,14 +114,8 @@ std::string SaveUnderAutoSavePath(std::string path, const std::string& folder, i
                                   const std::tm& localTime, IBitmapSource& source,
                                   const BitmapReport& report)
 {
-    SavePlan plan;
+    SavePlan plan = AutomaticPlan(folder, type, constant, function, localTime, PictureFormat::Bitmap);
     plan.ok = true;
-    plan.automatic = true;
-    plan.folder = folder;
-    plan.type = type;
-    plan.constant = constant;
-    plan.function = function;
-    plan.time = localTime;
     return SaveUnderAutomaticName(std::move(path), plan, source, report);
 }
 
