@@ -10,26 +10,17 @@
 
 #include <ostream>
 
-#include "ViewFixture.h"
+#include "ViewSaveFixture.h"
 #include "fractal/FractalSettings.h"
 #include "picture/PngFile.h"
 
 namespace {
 
-constexpr ScreenMetrics SCREEN{120, 90};
-
-class ViewSavePngTest : public ViewTest {
+class ViewSavePngTest : public ViewSaveFixture {
 protected:
     void SetUp() override
     {
-        ViewTest::SetUp();
-        MakeView();
-        ShowView(SCREEN, QSize(131, 87));
-        m_pView->OnFractalDraw();
-        Settle();
-        m_StatusTexts.clear();
-        m_Pictures = QDir(m_Dir.filePath(QStringLiteral("pictures")));
-        ASSERT_TRUE(m_Pictures.mkpath(QStringLiteral(".")));
+        ViewSaveFixture::SetUp();
         g_Settings.SavingMode = 0;
     }
 
@@ -60,8 +51,6 @@ protected:
             return QImage();
         return QImage::fromData(file.readAll(), format);
     }
-
-    QDir m_Pictures;
 };
 
 struct PngNameCase {

@@ -15,28 +15,13 @@
 #include <filesystem>
 #include <ostream>
 
-#include "ViewFixture.h"
+#include "ViewSaveFixture.h"
 #include "fractal/FractalSettings.h"
 
 namespace {
 
-constexpr ScreenMetrics SCREEN{120, 90};
-
-class ViewSaveTest : public ViewTest {
+class ViewSaveTest : public ViewSaveFixture {
 protected:
-    void SetUp() override
-    {
-        ViewTest::SetUp();
-        MakeView();
-        // Wider than the grid: the background beside the picture is saved too.
-        ShowView(SCREEN, QSize(131, 87));
-        m_pView->OnFractalDraw();
-        Settle();
-        m_StatusTexts.clear();
-        m_Pictures = QDir(m_Dir.filePath(QStringLiteral("pictures")));
-        ASSERT_TRUE(m_Pictures.mkpath(QStringLiteral(".")));
-    }
-
     QStringList SavedFiles() const { return m_Pictures.entryList(QDir::Files); }
 
     // The file is a bitmap of the whole client area, pixel for pixel.
@@ -57,7 +42,6 @@ protected:
     }
 
     const QStringList m_SaveTexts{QStringLiteral("Please wait while saving the fractal"), QStringLiteral("Ready")};
-    QDir m_Pictures;
 };
 
 TEST_F(ViewSaveTest, AutomaticModeWritesTheViewsPixels)
