@@ -22,10 +22,15 @@ PlaceHook s_Hook;
 
 }  // namespace
 
-bool WriteAll(int fd, const uint8_t* data, std::size_t size)
+namespace {
+
+// Calls `writeSome(data, size)` until every byte is out: again after a
+// signal, and a write that takes nothing fails instead of looping.
+template <typename WriteSomeFn>
+bool WriteEvery(const uint8_t* data, std::size_t size, WriteSomeFn writeSome)
 {
     while (size > 0) {
-        const long n = WriteSome(fd, data, size);
+        const long n = writeSome(data, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -39,6 +44,23 @@ bool WriteAll(int fd, const uint8_t* data, std::size_t size)
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteAll(int fd, const uint8_t* data, std::size_t size)
+{
+    return WriteEvery(data, size, [fd](const uint8_t* from, std::size_t count) { return WriteSome(fd, from, count); });
+}
+
+bool WriteAllAt(int fd, uint64_t offset, const uint8_t* data, std::size_t size)
+{
+    return WriteEvery(data, size, [fd, &offset](const uint8_t* from, std::size_t count) {
+        const long n = WriteSomeAt(fd, offset, from, count);
+        if (n > 0)
+            offset += static_cast<uint64_t>(n);
+        return n;
+    });
 }
 
 std::string TemporaryName(int pid, unsigned serial)

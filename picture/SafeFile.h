@@ -16,6 +16,8 @@ namespace safefile {
 int OpenExclusive(const std::string& path);
 // One write() call: the bytes written, or -1.
 long WriteSome(int fd, const uint8_t* data, std::size_t size);
+// One write at a position of the file: the bytes written, or -1.
+long WriteSomeAt(int fd, uint64_t offset, const uint8_t* data, std::size_t size);
 // write() until every byte is out; false with errno set otherwise.
 bool WriteAll(int fd, const uint8_t* data, std::size_t size);
 // The same at a position of the file, which the descriptor's own position

@@ -25,24 +25,9 @@ long WriteSome(int fd, const uint8_t* data, std::size_t size)
     return static_cast<long>(::write(fd, data, size));
 }
 
-bool WriteAllAt(int fd, uint64_t offset, const uint8_t* data, std::size_t size)
+long WriteSomeAt(int fd, uint64_t offset, const uint8_t* data, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
+    return static_cast<long>(::pwrite(fd, data, size, static_cast<off_t>(offset)));
 }
 
 void StartWriteback(int fd, uint64_t offset, uint64_t size)

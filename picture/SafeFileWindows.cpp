@@ -80,11 +80,11 @@ long WriteSome(int fd, const uint8_t* data, std::size_t size)
     return ::_write(fd, data, chunk);
 }
 
-bool WriteAllAt(int fd, uint64_t offset, const uint8_t* data, std::size_t size)
+long WriteSomeAt(int fd, uint64_t offset, const uint8_t* data, std::size_t size)
 {
     if (::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0)
-        return false;
-    return WriteAll(fd, data, size);
+        return -1;
+    return WriteSome(fd, data, size);
 }
 
 // The system writes back on its own; there is no call to hurry it along.
