@@ -403,6 +403,43 @@ protected:
         EXPECT_EQ(Names(m_Dir.Path()), std::set<std::string>{"picture.bmp"});  // no temporary left
     }
 
+#ifndef _WIN32
+    // Saves the 64 x 64 picture in a child process once `prepare` has set
+    // the child up (false: it could not, and nothing is saved). Gives the
+    // child's messages, one a line, and its exit code: 0 the save failed,
+    // 1 it succeeded, 2 the set-up failed.
+    void SaveInChild(bool (*prepare)(), std::string* text, int* exitCode)
+    {
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(channel[0]);
+            int code = 2;
+            if (prepare()) {
+                CPixelBufferSource source(m_Words.data(), 64, 64, 32);
+                std::string message;
+                const bool ok = SaveBitmapFile(m_Target, source, [&](const BitmapFailure& f) {
+                    message += f.Message() + "\n";
+                });
+                code = ok ? 1 : 0;
+                (void)!::write(channel[1], message.data(), message.size());
+            }
+            ::_exit(code);
+        }
+        ::close(channel[1]);
+        char buf[512];
+        for (ssize_t n; (n = ::read(channel[0], buf, sizeof buf)) > 0;)
+            text->append(buf, static_cast<std::size_t>(n));
+        ::close(channel[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        *exitCode = WEXITSTATUS(status);
+    }
+#endif
+
     CTempDir m_Dir;
     std::string m_Target;
     std::vector<uint8_t> m_Original;
@@ -504,36 +541,15 @@ TEST_F(BitmapFailureTest, FolderWithoutWriteAccessLeavesTheFileAlone)
         ASSERT_EQ(m_Reports.failures.size(), 1u);
         text = m_Reports.failures[0].Message() + "\n";
     } else {
-        int channel[2];
-        ASSERT_EQ(::pipe(channel), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(channel[0]);
-            int code = 2;
+        const auto giveUpRoot = [] {
             const gid_t nobodyGroup = 65534;
             const uid_t nobody = 65534;
-            if (::setgroups(0, nullptr) == 0 && ::setresgid(nobodyGroup, nobodyGroup, nobodyGroup) == 0 &&
-                ::setresuid(nobody, nobody, nobody) == 0 && ::geteuid() != 0) {
-                CPixelBufferSource source(m_Words.data(), 64, 64, 32);
-                std::string message;
-                const bool ok = SaveBitmapFile(m_Target, source, [&](const BitmapFailure& f) {
-                    message += f.Message() + "\n";
-                });
-                code = ok ? 1 : 0;
-                (void)!::write(channel[1], message.data(), message.size());
-            }
-            ::_exit(code);
-        }
-        ::close(channel[1]);
-        char buf[512];
-        for (ssize_t n; (n = ::read(channel[0], buf, sizeof buf)) > 0;)
-            text.append(buf, static_cast<std::size_t>(n));
-        ::close(channel[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save succeeded; 2: root could not be given up";
+            return ::setgroups(0, nullptr) == 0 && ::setresgid(nobodyGroup, nobodyGroup, nobodyGroup) == 0 &&
+                   ::setresuid(nobody, nobody, nobody) == 0 && ::geteuid() != 0;
+        };
+        int code = -1;
+        ASSERT_NO_FATAL_FAILURE(SaveInChild(giveUpRoot, &text, &code));
+        EXPECT_EQ(code, 0) << "1: the save succeeded; 2: root could not be given up";
     }
     fs::permissions(m_Dir.Path(), fs::perms::owner_all);
     EXPECT_EQ(text, "CreateFile: " + m_Target + ": " + std::strerror(EACCES) + "\n");
@@ -562,36 +578,15 @@ TEST(BitmapFileTest, UnwritableSystemFolderLeavesItsFileAlone)
 // runs in a child process so the limit ends with it.
 TEST_F(BitmapFailureTest, WriteFailingPartWayLeavesTheOldFileByteForByte)
 {
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(channel[0]);
+    const auto limitFileSize = [] {
         std::signal(SIGXFSZ, SIG_IGN);  // a plain error from write() instead
         const rlimit limit{300, 300};   // within the pixel rows of the new file
-        int code = 2;
-        if (::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
-            CPixelBufferSource source(m_Words.data(), 64, 64, 32);
-            std::string text;
-            const bool ok = SaveBitmapFile(m_Target, source, [&](const BitmapFailure& f) {
-                text += f.Message() + "\n";
-            });
-            code = ok ? 1 : 0;
-            (void)!::write(channel[1], text.data(), text.size());
-        }
-        ::_exit(code);
-    }
-    ::close(channel[1]);
+        return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    };
     std::string text;
-    char buf[512];
-    for (ssize_t n; (n = ::read(channel[0], buf, sizeof buf)) > 0;)
-        text.append(buf, static_cast<std::size_t>(n));
-    ::close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save succeeded; 2: no limit could be set";
+    int code = -1;
+    ASSERT_NO_FATAL_FAILURE(SaveInChild(limitFileSize, &text, &code));
+    EXPECT_EQ(code, 0) << "1: the save succeeded; 2: no limit could be set";
     EXPECT_EQ(text, "WriteFile: " + m_Target + ": " + std::strerror(EFBIG) + "\n");
     ExpectUntouched();
 }
