@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QString>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,3 +29,12 @@ protected:
     static constexpr ScreenMetrics SCREEN{120, 90};
     QDir m_Pictures;
 };
+
+// Types `name` into the save dialog's name field and presses Return.
+inline void TypeFileName(QFileDialog* dialog, const QString& name)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(name);
+    QTest::keyClick(edit, Qt::Key_Return);
+}

@@ -37,10 +37,7 @@ protected:
             for (int step = 0; step < filter; ++step)
                 QTest::keyClick(types, Qt::Key_Down);
             EXPECT_EQ(dialog->selectedNameFilter(), dialog->nameFilters().value(filter));
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(edit, nullptr);
-            edit->setText(name);
-            QTest::keyClick(edit, Qt::Key_Return);
+            TypeFileName(dialog, name);
         });
     }
 

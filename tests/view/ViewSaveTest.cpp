@@ -195,10 +195,7 @@ TEST_F(ViewSaveTest, ReplacingAFileIsAskedFirst)
             static_cast<QMessageBox*>(box)->button(QMessageBox::No)->click();
             QTimer::singleShot(0, dialog, &QFileDialog::reject);
         });
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(edit, nullptr);
-        edit->setText(path);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeFileName(dialog, path);
     });
     m_pView->OnFileSave();
     EXPECT_TRUE(asked);
@@ -212,10 +209,7 @@ TEST_F(ViewSaveTest, ReplacingAFileIsAskedFirst)
             asked = true;
             static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
         });
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(edit, nullptr);
-        edit->setText(path);
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeFileName(dialog, path);
     });
     m_pView->OnFileSave();
     EXPECT_TRUE(asked);
