@@ -242,14 +242,7 @@ TEST(PngFileTest, AChosenNameReplacesAndAnAutomaticOneNeverDoes)
     EXPECT_EQ(SavePicture(chosen, source, {}), dir.File("old.png"));
     EXPECT_EQ(DecodePng(dir.File("old.png")).pixels, letter);
 
-    std::tm time{};
-    time.tm_year = 103;
-    time.tm_mon = 2;
-    time.tm_mday = 1;
-    time.tm_hour = 9;
-    time.tm_min = 5;
-    time.tm_sec = 7;
-    time.tm_wday = 6;
+    const std::tm time = SampleTime();
     SavePlan first = PlanAutomaticSave(dir.Path(), 0, CComplex(0.0, 0.0), "", time, PictureFormat::Png);
     ASSERT_TRUE(first.ok);
     EXPECT_EQ(first.path, dir.File("mandelbrot_Sat_Mar_01_09.05.07_2003.png"));
