@@ -49,26 +49,32 @@ void CViewportHistory::Record(const Viewport& before, const Viewport& after, Vie
     m_Forward.clear();
 }
 
+namespace {
+
+// The last viewport of `from`, with `current` kept at the end of `to` for
+// the way back; nothing when `from` has none.
+std::optional<Viewport> TakeStep(std::vector<Viewport>& from, std::vector<Viewport>& to, const Viewport& current)
+{
+    if (from.empty())
+        return std::nullopt;
+    const Viewport target = from.back();
+    from.pop_back();
+    to.push_back(current);
+    return target;
+}
+
+}  // namespace
+
 std::optional<Viewport> CViewportHistory::Back(const Viewport& current)
 {
     m_bInWheelRun = false;
-    if (m_Back.empty())
-        return std::nullopt;
-    const Viewport target = m_Back.back();
-    m_Back.pop_back();
-    m_Forward.push_back(current);
-    return target;
+    return TakeStep(m_Back, m_Forward, current);
 }
 
 std::optional<Viewport> CViewportHistory::Forward(const Viewport& current)
 {
     m_bInWheelRun = false;
-    if (m_Forward.empty())
-        return std::nullopt;
-    const Viewport target = m_Forward.back();
-    m_Forward.pop_back();
-    m_Back.push_back(current);
-    return target;
+    return TakeStep(m_Forward, m_Back, current);
 }
 
 void CViewportHistory::DropStepsTo(const Viewport& current)
