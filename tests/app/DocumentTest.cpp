@@ -86,6 +86,20 @@ void Drop(QWidget* target, const QString& path)
     QApplication::sendEvent(target, &drop);
 }
 
+// Types `path` into the file dialog's name field; a dialog without one is
+// rejected, failing the test.
+bool TypeName(QFileDialog* dialog, const QString& path)
+{
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr) {
+        ADD_FAILURE() << "the dialog has no name field";
+        static_cast<QDialog*>(dialog)->reject();
+        return false;
+    }
+    name->setText(path);
+    return true;
+}
+
 } // namespace
 
 // Only a regular file (or a link to one) is a document: a FIFO, a device or
@@ -116,13 +130,8 @@ TEST_F(AppTest, AnythingButARegularFileIsRefusedWithoutWaiting)
         m_MessageBoxes.clear();
         WhenModal("QFileDialog", [&path](QWidget* widget) {
             auto* dialog = static_cast<QFileDialog*>(widget);
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (name == nullptr) {
-                ADD_FAILURE() << "the dialog has no name field";
-                static_cast<QDialog*>(dialog)->reject();
+            if (!TypeName(dialog, path))
                 return;
-            }
-            name->setText(path);
             static_cast<QDialog*>(dialog)->accept();
         });
         Press(Qt::Key_O, Qt::ControlModifier);
@@ -163,13 +172,8 @@ TEST_F(AppTest, CtrlOOpensTheChosenFileAndCtrlNStartsAnew)
         filters = dialog->nameFilters();
         // Typed into the name field, as a user does: the list of the
         // folder fills in only later.
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (name == nullptr) {
-            ADD_FAILURE() << "the dialog has no name field";
-            static_cast<QDialog*>(dialog)->reject();
+        if (!TypeName(dialog, path))
             return;
-        }
-        name->setText(path);
         const QStringList chosen = dialog->selectedFiles();
         if (chosen.size() == 1 && QFileInfo(chosen[0]) == QFileInfo(path)) {
             static_cast<QDialog*>(dialog)->accept();
