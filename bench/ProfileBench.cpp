@@ -53,9 +53,24 @@ QString FreshCopy(const QTemporaryDir& dir, const QByteArray& ini, int run)
     return path;
 }
 
-void LoadProfile(benchmark::State& state, bool bWriteBack)
+// The junk profile as the first start leaves it: with every setting in it.
+QByteArray AfterFirstStart(const QByteArray& junk)
 {
-    const QByteArray ini = JunkProfile(state.range(0) << 20);
+    QTemporaryDir dir;
+    const QString path = FreshCopy(dir, junk, -1);
+    {
+        FractalSettings settings;
+        CQSettingsProfile profile(path);
+        LoadSettings(settings, profile);
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void LoadProfile(benchmark::State& state, bool bWriteBack, bool bSecondStart = false)
+{
+    const QByteArray junk = JunkProfile(state.range(0) << 20);
+    const QByteArray ini = bSecondStart ? AfterFirstStart(junk) : junk;
     QTemporaryDir dir;
     int run = 0;
     for (auto _ : state) {
@@ -87,8 +102,14 @@ void BM_ProfileLoadWithWriteBack(benchmark::State& state)
 {
     LoadProfile(state, true);
 }
+// A later start: the file holds every setting as the load writes it.
+void BM_ProfileLoadSecondStart(benchmark::State& state)
+{
+    LoadProfile(state, true, true);
+}
 
 BENCHMARK(BM_ProfileLoadReadOnly)->Arg(4)->Arg(44)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProfileLoadWithWriteBack)->Arg(4)->Arg(44)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProfileLoadSecondStart)->Arg(4)->Arg(44)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -3,8 +3,9 @@
 // an in-memory one. Every write reaches the store at once, except inside a
 // batch: the settings load at start-up writes all its keys in one, and they
 // reach the store together, in their order, when the batch ends (one
-// rewrite of the file instead of one per key). The Settings and Saving Mode
-// commands write outside any batch, each write at once.
+// rewrite of the file instead of one per key, and none when the file holds
+// every text already). The Settings and Saving Mode commands write outside
+// any batch, each write at once.
 #pragma once
 
 #include <string>

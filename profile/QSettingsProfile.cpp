@@ -132,7 +132,9 @@ int CQSettingsProfile::GetProfileInt(const char* section, const char* key, int d
 
 bool CQSettingsProfile::WriteProfileInt(const char* section, const char* key, int value)
 {
-    m_Settings->setValue(KeyPath(section, key), value);
+    const QString path = KeyPath(section, key);
+    if (!HeldInBatch(path, QString::number(value)))
+        m_Settings->setValue(path, value);
     return Commit();
 }
 
@@ -148,8 +150,26 @@ bool CQSettingsProfile::WriteProfileString(const char* section, const char* key,
 {
     // Bytes that are not UTF-8 travel as lone surrogates and reach the file
     // as the same bytes.
-    m_Settings->setValue(KeyPath(section, key), ProfileTextFromBytes(value != nullptr ? value : ""));
+    const QString path = KeyPath(section, key);
+    const QString text = ProfileTextFromBytes(value != nullptr ? value : "");
+    if (!HeldInBatch(path, text))
+        m_Settings->setValue(path, text);
     return Commit();
+}
+
+bool CQSettingsProfile::HeldInBatch(const QString& path, const QString& text) const
+{
+    // The start-up load writes every key back; where the file already holds
+    // that very text, setting it would only make QSettings rewrite the whole
+    // file (seconds for a big hand-edited one) to the same bytes. Outside a
+    // batch each write goes to the file, whatever it holds.
+    if (m_nBatchDepth == 0)
+        return false;
+    const QVariant stored = m_Settings->value(path);
+    // Within one process QSettings shares what it was given, so a number
+    // set earlier reads back as an int rather than as the file's text.
+    const int type = stored.typeId();
+    return (type == QMetaType::QString || type == QMetaType::Int) && stored.toString() == text;
 }
 
 void CQSettingsProfile::BeginBatch()

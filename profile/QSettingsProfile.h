@@ -50,6 +50,8 @@ private:
     void CheckReadable();
     // Stores what was set unless a batch holds it.
     bool Commit();
+    // Inside a batch, whether the profile holds exactly this text already.
+    bool HeldInBatch(const QString& path, const QString& text) const;
     void Report(const Problem& problem);
 
     std::unique_ptr<QSettings> m_Settings;

@@ -168,6 +168,44 @@ TEST_F(QSettingsProfileTest, TheLoadRewritesTheFileOnceAndLaterWritesEachAtOnce)
     EXPECT_EQ(ReadBack(QStringLiteral("Zentavo/SavingMode")).toInt(), 1);
 }
 
+// A later start finds every key as the load writes it: the file is not
+// written anew at all, and stays byte for byte. A key whose text the load
+// changes still reaches the file, and a command's write outside the batch
+// goes to the file even when the text is the one it holds.
+TEST_F(QSettingsProfileTest, ALoadThatChangesNothingLeavesTheFileUnwritten)
+{
+    WriteRaw("[Zentavo]\nSize=1.5abc\nJunk=1\n");
+    FractalSettings settings;
+    {
+        CQSettingsProfile profile(IniPath());
+        LoadSettings(settings, profile);
+    }
+    const QByteArray complete = ReadRaw(IniPath());
+    CFileRewrites rewrites(m_Dir.path().toStdString(), "Zentavo.ini");
+    ASSERT_TRUE(rewrites.Ok());
+    {
+        CQSettingsProfile profile(IniPath());
+        LoadSettings(settings, profile);
+        EXPECT_EQ(rewrites.Count(), 0);
+        EXPECT_EQ(ReadRaw(IniPath()), complete);
+        EXPECT_TRUE(profile.WriteProfileString("Zentavo", "Bound", "2.000000"));
+        EXPECT_EQ(rewrites.Count(), 1);
+    }
+
+    QByteArray edited = complete;
+    edited.replace("Percentage=200", "Percentage=0200");
+    ASSERT_NE(edited, complete);
+    WriteRaw(edited);
+    CFileRewrites later(m_Dir.path().toStdString(), "Zentavo.ini");
+    ASSERT_TRUE(later.Ok());
+    {
+        CQSettingsProfile profile(IniPath());
+        LoadSettings(settings, profile);
+    }
+    EXPECT_EQ(later.Count(), 1);
+    EXPECT_EQ(ReadRaw(IniPath()), complete);
+}
+
 TEST_F(QSettingsProfileTest, FirstStartWritesTheFileAsItAlwaysWas)
 {
     FractalSettings settings;
