@@ -19,12 +19,21 @@ if [ ! -f /usr/src/googletest/CMakeLists.txt ]; then
 fi
 
 build=build/mingw
+prefix="$PWD/$build/wineprefix"
+# Start the Wine folder's server for the whole run and make the folder once,
+# before anything runs in parallel: test programs started at the same moment
+# on a Wine folder that does not exist yet race to create it and its server,
+# and some of them fail.
+mkdir -p "$prefix"
+wine_env=(env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=")
+"${wine_env[@]}" wineserver -k 2>/dev/null || true
+"${wine_env[@]}" wineserver -p
+trap '"${wine_env[@]}" wineserver -k 2>/dev/null || true' EXIT
+"${wine_env[@]}" wineboot -i >/dev/null 2>&1
 cmake -G Ninja -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DZENTAVO_BUILD_GUI=OFF -DZENTAVO_BUILD_BENCH=OFF -DZENTAVO_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 status=0
 ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --no-tests=error || status=1
-# The Wine server of the build's Wine folder ends with the tests.
-WINEPREFIX="$PWD/$build/wineprefix" wineserver -k 2>/dev/null || true
 exit $status
