@@ -7,26 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/DesktopEntryText.h"
+
 namespace {
 
 QString DesktopDir()
 {
     return QStringLiteral(ZENTAVO_SOURCE_DIR "/app/desktop");
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The value of `key` in the [Desktop Entry] group.
-QString EntryValue(const QByteArray& entry, const char* key)
-{
-    for (const QByteArray& line : entry.split('\n'))
-        if (line.startsWith(QByteArray(key) + '='))
-            return QString::fromUtf8(line.mid(qstrlen(key) + 1));
-    return QString();
 }
 
 } // namespace

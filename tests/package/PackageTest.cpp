@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/DesktopEntryText.h"
+
 #include <memory>
 
 #include "app/UserManual.h"
@@ -54,20 +56,6 @@ RunResult RunTool(const QString& program, const QStringList& args, const QString
 std::string Describe(const RunResult& r)
 {
     return "exit " + std::to_string(r.code) + "\nstdout: " + r.out.toStdString() + "\nstderr: " + r.err.toStdString();
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString EntryValue(const QByteArray& entry, const char* key)
-{
-    for (const QByteArray& line : entry.split('\n'))
-        if (line.startsWith(QByteArray(key) + '='))
-            return QString::fromUtf8(line.mid(qstrlen(key) + 1));
-    return QString();
 }
 
 // The option names of a --help text ("-o", "--output", ...), in order.
