@@ -506,11 +506,117 @@ private:
 // disassembly: the loop reads c and the threshold from memory, stores only
 // the moduli, and spills nothing). Without AVX a vector is two registers
 // and three vectors spill a little, yet run faster than two.
+// The steps of the long loop in whole blocks of BLOCK, while more than a
+// block is left: their escapes are tested once a block, so that the test
+// and the branch cost little per step. Returns the steps left, with d and
+// t as at the start of the block in which a lane escaped (the single steps
+// take it again and find the step exactly), or as after the last block.
+// Out of line, so that the registers are for this loop alone.
+template <int V, int BLOCK>
+__attribute__((noinline)) int SquareBlocks(v4* d, v4* t, const v4* crV, const v4* ciV, const v4* threshold, int left)
+{
+#if defined(__AVX__) && defined(__x86_64__)
+    if constexpr (V == 5 && BLOCK == 4) {
+        // Written out for the registers and the order: the compiler's own
+        // allocation of five vectors' steps spills z, and in the order of
+        // the C step below (c added at the start of a step) the processor
+        // keeps its adders less busy than with c added at the end of the
+        // step before. The operations are those of the C step, operand for
+        // operand: re = d + c, rr = re*re, ii = im*im, p = re*im, rr + ii
+        // >= the threshold, d = rr - ii, t = p + p.
+        v4 d0 = d[0], d1 = d[1], d2 = d[2], d3 = d[3], d4 = d[4];
+        v4 t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3], t4 = t[4];
+// z from what the lanes carry: re = d + c.re, im = t + c.im.
+#define ZENTAVO_ADD_C(D, T, OFFSET)                                                                    \
+    "vaddpd " #OFFSET "(%[cr]), %[" #D "], %[" #D "]\n\t"                                            \
+    "vaddpd " #OFFSET "(%[ci]), %[" #T "], %[" #T "]\n\t"
+// The squares and the product; the escape test into any; d = rr - ii, and
+// the product left in T.
+#define ZENTAVO_SQUARE(D, T)                                                                           \
+    "vmulpd %[" #D "], %[" #D "], %[a]\n\t"                                                          \
+    "vmulpd %[" #T "], %[" #T "], %[b]\n\t"                                                          \
+    "vmulpd %[" #T "], %[" #D "], %[" #T "]\n\t"                                                     \
+    "vaddpd %[b], %[a], %[" #D "]\n\t"                                                               \
+    "vcmppd $0x1d, (%[limit]), %[" #D "], %[" #D "]\n\t"                                             \
+    "vorpd %[" #D "], %[any], %[any]\n\t"                                                            \
+    "vsubpd %[b], %[a], %[" #D "]\n\t"
+// t = p + p, then the next step's z.
+#define ZENTAVO_NEXT(D, T, OFFSET)                                                                     \
+    "vaddpd " #OFFSET "(%[cr]), %[" #D "], %[" #D "]\n\t"                                            \
+    "vaddpd %[" #T "], %[" #T "], %[" #T "]\n\t"                                                     \
+    "vaddpd " #OFFSET "(%[ci]), %[" #T "], %[" #T "]\n\t"
+// t = p + p, the block's last.
+#define ZENTAVO_LAST(D, T) "vaddpd %[" #T "], %[" #T "], %[" #T "]\n\t"
+#define ZENTAVO_FIRST_STEP(D, T, OFFSET) ZENTAVO_ADD_C(D, T, OFFSET) ZENTAVO_SQUARE(D, T) ZENTAVO_NEXT(D, T, OFFSET)
+#define ZENTAVO_MIDDLE_STEP(D, T, OFFSET) ZENTAVO_SQUARE(D, T) ZENTAVO_NEXT(D, T, OFFSET)
+#define ZENTAVO_LAST_STEP(D, T, OFFSET) ZENTAVO_SQUARE(D, T) ZENTAVO_LAST(D, T)
+#define ZENTAVO_ALL(STEP) STEP(d0, t0, 0) STEP(d1, t1, 32) STEP(d2, t2, 64) STEP(d3, t3, 96) STEP(d4, t4, 128)
+        while (left > BLOCK) {
+            v4 any = v4{}, a, b;
+            __asm__(ZENTAVO_ALL(ZENTAVO_FIRST_STEP) ZENTAVO_ALL(ZENTAVO_MIDDLE_STEP) ZENTAVO_ALL(ZENTAVO_MIDDLE_STEP)
+                        ZENTAVO_ALL(ZENTAVO_LAST_STEP)
+                    : [d0] "+x"(d0), [d1] "+x"(d1), [d2] "+x"(d2), [d3] "+x"(d3), [d4] "+x"(d4), [t0] "+x"(t0),
+                    [t1] "+x"(t1), [t2] "+x"(t2), [t3] "+x"(t3), [t4] "+x"(t4), [any] "+x"(any), [a] "=&x"(a),
+                    [b] "=&x"(b)
+                    : [cr] "r"(crV), [ci] "r"(ciV), [limit] "r"(threshold),
+                    "m"(*reinterpret_cast<const v4(*)[5]>(crV)), "m"(*reinterpret_cast<const v4(*)[5]>(ciV)),
+                    "m"(*threshold));
+            if (__builtin_expect(Any(reinterpret_cast<const m4&>(any)), 0))
+                return left;
+            left -= BLOCK;
+            d[0] = d0, d[1] = d1, d[2] = d2, d[3] = d3, d[4] = d4;
+            t[0] = t0, t[1] = t1, t[2] = t2, t[3] = t3, t[4] = t4;
+        }
+#undef ZENTAVO_ALL
+#undef ZENTAVO_LAST_STEP
+#undef ZENTAVO_MIDDLE_STEP
+#undef ZENTAVO_FIRST_STEP
+#undef ZENTAVO_LAST
+#undef ZENTAVO_NEXT
+#undef ZENTAVO_SQUARE
+#undef ZENTAVO_ADD_C
+        return left;
+    }
+#endif
+    v4 dr[V], tr[V];
+    for (int v = 0; v < V; ++v) {
+        dr[v] = d[v];
+        tr[v] = t[v];
+    }
+    while (left > BLOCK) {
+        v4 any = v4{};
+#pragma GCC unroll 8
+        for (int s = 0; s < BLOCK; ++s) {
+#pragma GCC unroll 8
+            for (int v = 0; v < V; ++v) {
+                const v4 re = dr[v] + crV[v];
+                const v4 im = tr[v] + ciV[v];
+                const v4 rr = re * re;
+                const v4 ii = im * im;
+                const v4 p = re * im;
+                OrEscaped(any, rr + ii, *threshold);
+                dr[v] = rr - ii;
+                tr[v] = p + p;
+            }
+        }
+        if (__builtin_expect(Any(reinterpret_cast<const m4&>(any)), 0))
+            return left;
+        left -= BLOCK;
+        for (int v = 0; v < V; ++v) {
+            d[v] = dr[v];
+            t[v] = tr[v];
+        }
+    }
+    return left;
+}
+
 template <int V, bool POINT_IS_C, bool RECORD>
 void IterateSquare(const RowTask& task, CComplex c, int* counts)
 {
     constexpr int LANES = 4 * V;
     constexpr int STEPS = CFractal::MAX_ITERATIONS;
+    // Steps taken between two tests for an escape, where no lane is near its last step.
+    constexpr int BLOCK = 4;
     // A finished lane the row has no more points for never reaches a last step.
     constexpr int PARKED = 1 << 30;
     const v4 threshold = v4{} + task.threshold;
@@ -540,6 +646,7 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
     int active = 0;
     int step = -1;       // the step whose z the lanes test
     int lastStep = -1;   // no lane is done by its steps before this one
+    bool blocksPay = true;
 
     // Finished lanes: their counts out, new points in, so that the step
     // after this one gives each new lane its next z. Out of line, like the
@@ -604,6 +711,18 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
     lastStep = nextLastStep();
 
     for (;;) {
+        // Steps to go before the oldest lane's last one, counted down.
+        int left = lastStep - step;
+        // Where lanes escape often, a block would mostly be taken twice:
+        // after a first block that had an escape, the next lanes go on by
+        // single steps.
+        if (left > BLOCK && blocksPay) {
+            const int before = left;
+            left = SquareBlocks<V, BLOCK>(d, t, crV, ciV, &thresholdInMemory, left);
+            blocksPay = left != before;
+        } else {
+            blocksPay = true;
+        }
         // Two registers a vector carry the lanes from step to step; the
         // loop runs until a lane escapes or the oldest lane takes its last
         // step. The squared moduli go to memory, for the lanes' own tests
@@ -613,8 +732,6 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
             dr[v] = d[v];
             tr[v] = t[v];
         }
-        // Steps to go before the oldest lane's last one, counted down.
-        int left = lastStep - step;
         for (;;) {
             // The threshold too is read from memory by the compares.
             const v4* limit = &thresholdInMemory;
