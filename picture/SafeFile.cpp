@@ -19,6 +19,7 @@ std::atomic<bool> s_bUnnamed{true};
 
 std::mutex s_HookMutex;
 PlaceHook s_Hook;
+SyncBehindHook s_SyncHook;
 
 }  // namespace
 
@@ -144,6 +145,22 @@ void RunPlaceHook(const std::string& target)
     }
     if (hook)
         hook(target);
+}
+
+void SetSyncBehindHook(SyncBehindHook hook)
+{
+    std::lock_guard<std::mutex> lock(s_HookMutex);
+    s_SyncHook = std::move(hook);
+}
+
+bool SyncBehind(int fd)
+{
+    SyncBehindHook hook;
+    {
+        std::lock_guard<std::mutex> lock(s_HookMutex);
+        hook = s_SyncHook;
+    }
+    return hook ? hook(fd) : SyncData(fd);
 }
 
 }  // namespace safefile

@@ -29,6 +29,9 @@ bool WriteAllAt(int fd, uint64_t offset, const uint8_t* data, std::size_t size);
 void StartWriteback(int fd, uint64_t offset, uint64_t size);
 // The file's bytes on disk.
 bool SyncFile(int fd);
+// The file's bytes on disk with what reading them back needs, not the rest
+// of its metadata; safe while another thread writes the file.
+bool SyncData(int fd);
 bool CloseFile(int fd);
 void RemoveFile(const std::string& path);
 
@@ -92,5 +95,12 @@ bool UnnamedTemporaries();
 using PlaceHook = std::function<void(const std::string& target)>;
 void SetPlaceHook(PlaceHook hook);
 void RunPlaceHook(const std::string& target);
+
+// The flush a file makes behind its writer: SyncData, or what a test has
+// put in its place to count the flushes or make one fail (true for done,
+// false with errno set).
+using SyncBehindHook = std::function<bool(int fd)>;
+void SetSyncBehindHook(SyncBehindHook hook);
+bool SyncBehind(int fd);
 
 }  // namespace safefile

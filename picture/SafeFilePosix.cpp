@@ -42,6 +42,7 @@ void StartWriteback(int fd, uint64_t offset, uint64_t size)
 }
 
 bool SyncFile(int fd) { return ::fsync(fd) == 0; }
+bool SyncData(int fd) { return ::fdatasync(fd) == 0; }
 bool CloseFile(int fd) { return ::close(fd) == 0; }
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 

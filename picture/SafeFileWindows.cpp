@@ -91,6 +91,7 @@ long WriteSomeAt(int fd, uint64_t offset, const uint8_t* data, std::size_t size)
 void StartWriteback(int, uint64_t, uint64_t) {}
 
 bool SyncFile(int fd) { return ::_commit(fd) == 0; }
+bool SyncData(int fd) { return ::_commit(fd) == 0; }
 bool CloseFile(int fd) { return ::_close(fd) == 0; }
 void RemoveFile(const std::string& path) { ::_wunlink(NativePath(path).c_str()); }
 

@@ -1,12 +1,92 @@
 #include "picture/WholeFile.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "picture/PathStyle.h"
 #include "picture/SafeFile.h"
 
+// Flushes a file on a thread of its own, on request, while the writer goes
+// on: the flush of a big file at its end otherwise waits for the disk to
+// take everything the writer handed it, serially after all the work.
+class CSyncBehind {
+public:
+    explicit CSyncBehind(int fd) : m_nFd(fd), m_Thread([this] { Run(); }) {}
+    ~CSyncBehind() { Finish(); }
+    CSyncBehind(const CSyncBehind&) = delete;
+    CSyncBehind& operator=(const CSyncBehind&) = delete;
+
+    // A flush of everything written so far; requests that come while one
+    // runs make one more after it.
+    void Request()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_bRequested = true;
+        }
+        m_Wake.notify_one();
+    }
+
+    // Ends the thread after the flush it is in; the error of a flush that
+    // failed, or 0.
+    int Finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_bStop = true;
+            m_bRequested = false;
+        }
+        m_Wake.notify_one();
+        if (m_Thread.joinable())
+            m_Thread.join();
+        return m_nError;
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        for (;;) {
+            m_Wake.wait(lock, [this] { return m_bRequested || m_bStop; });
+            if (m_bStop)
+                return;
+            m_bRequested = false;
+            lock.unlock();
+            // A failed flush is the file's failure: the error is kept for
+            // the commit, since a later flush of the same file may no longer
+            // report it.
+            const int error = safefile::SyncBehind(m_nFd) ? 0 : errno;
+            lock.lock();
+            if (error != 0 && m_nError == 0)
+                m_nError = error;
+        }
+    }
+
+    const int m_nFd;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    bool m_bRequested = false;
+    bool m_bStop = false;
+    int m_nError = 0;
+    std::thread m_Thread;  // last: it runs on the members above
+};
+
+CWholeFile::CWholeFile() = default;
 CWholeFile::~CWholeFile() { Abandon(); }
+
+int CWholeFile::StopSyncBehind()
+{
+    m_nHandedSinceSync = 0;
+    if (!m_SyncBehind)
+        return 0;
+    const int error = m_SyncBehind->Finish();
+    m_SyncBehind.reset();
+    return error;
+}
 
 bool CWholeFile::Fail(const char* step, int error)
 {
@@ -34,6 +114,7 @@ bool CWholeFile::NamingFailed(int error)
 
 void CWholeFile::Release()
 {
+    StopSyncBehind();
     if (m_nFd >= 0)
         safefile::CloseFile(m_nFd);
     m_nFd = -1;
@@ -138,8 +219,21 @@ bool CWholeFile::Append(const uint8_t* data, std::size_t size)
 
 void CWholeFile::Hand(uint64_t offset, uint64_t size)
 {
-    if (!m_bFailed && m_nFd >= 0)
-        safefile::StartWriteback(m_nFd, offset, size);
+    if (m_bFailed || m_nFd < 0)
+        return;
+    safefile::StartWriteback(m_nFd, offset, size);
+    m_nHandedSinceSync += size;
+    if (m_nHandedSinceSync < SYNC_BEHIND_BYTES)
+        return;
+    m_nHandedSinceSync = 0;
+    if (!m_SyncBehind) {
+        try {
+            m_SyncBehind = std::make_unique<CSyncBehind>(m_nFd);
+        } catch (const std::system_error&) {
+            return;  // no thread to be had: the commit's flush does it all
+        }
+    }
+    m_SyncBehind->Request();
 }
 
 bool CWholeFile::Commit()
@@ -164,6 +258,8 @@ bool CWholeFile::Place(const std::string& path)
     // On disk before it takes its name, or a crash could leave an empty
     // file where a good one was.
     if (!m_bSynced) {
+        if (const int error = StopSyncBehind(); error != 0)
+            return Fail(STEP_WRITEFILE, error);
         if (!safefile::SyncFile(m_nFd))
             return Fail(STEP_WRITEFILE, errno);
         m_bSynced = true;

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "picture/BitmapFormat.h"
@@ -27,7 +28,7 @@ enum class ExistingFile {
 
 class CWholeFile {
 public:
-    CWholeFile() = default;
+    CWholeFile();
     ~CWholeFile();
     CWholeFile(const CWholeFile&) = delete;
     CWholeFile& operator=(const CWholeFile&) = delete;
@@ -47,8 +48,10 @@ public:
     // Bytes at the end of everything written so far.
     bool Append(const uint8_t* data, std::size_t size);
     // Starts putting written bytes on the disk, so that the commit's final
-    // flush has little left.
+    // flush has little left: once SYNC_BEHIND_BYTES more have been handed,
+    // a thread of the file's own flushes them while the writer goes on.
     void Hand(uint64_t offset, uint64_t size);
+    static constexpr uint64_t SYNC_BEHIND_BYTES = uint64_t(4) << 20;
 
     // Puts the complete file under the name given to Begin.
     bool Commit();
@@ -71,6 +74,8 @@ private:
     bool NamingFailed(int error);
     bool Place(const std::string& path);
     void Release();
+    // Waits for the flushing thread; the error of a flush that failed, or 0.
+    int StopSyncBehind();
 
     BitmapReport m_Report;
     std::string m_Path;         // as given, for the reports
@@ -80,6 +85,8 @@ private:
     ExistingFile m_Existing = ExistingFile::Replace;
     int m_nFd = -1;
     uint64_t m_nEnd = 0;
+    uint64_t m_nHandedSinceSync = 0;
+    std::unique_ptr<class CSyncBehind> m_SyncBehind;
     bool m_bSynced = false;
     bool m_bFailed = false;
 };

@@ -5,10 +5,13 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -281,6 +284,91 @@ TEST(WholeFileTest, AnAbandonedFileLeavesNothing)
         EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"old.bmp"});
         EXPECT_EQ(ReadAll(dir.File("old.bmp")), std::vector<uint8_t>({'o', 'l', 'd'}));
     }
+}
+
+// A big file handed to the disk band by band is flushed behind its writer,
+// and comes out whole, as written; given up instead, it leaves nothing,
+// even with a flush still running.
+TEST(WholeFileTest, AFileFlushedBehindItsWriterIsWholeOrNothing)
+{
+    const std::size_t band = 512 * 1024;
+    const std::size_t size = 3 * CWholeFile::SYNC_BEHIND_BYTES + 12345;
+    std::vector<uint8_t> bytes(size);
+    for (std::size_t k = 0; k < size; ++k)
+        bytes[k] = static_cast<uint8_t>(k * 2654435761u >> 13);
+    for (bool commit : {true, false}) {
+        for (bool unnamed : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "commit " << commit << ", unnamed " << unnamed);
+            safefile::SetUnnamedTemporaries(unnamed);
+            std::atomic<int> flushes{0};
+            safefile::SetSyncBehindHook([&](int fd) {
+                ++flushes;
+                return safefile::SyncData(fd);
+            });
+            CTempDir dir;
+            ASSERT_FALSE(dir.Path().empty());
+            WriteText(dir.File("old.bmp"), "old");
+            {
+                CWholeFile file;
+                ASSERT_TRUE(file.Begin(dir.File("old.bmp"), ExistingFile::Replace, {}));
+                // The bands in reverse order, as rows finishing out of order would.
+                for (std::size_t end = size; end > 0;) {
+                    const std::size_t start = end > band ? end - band : 0;
+                    ASSERT_TRUE(file.WriteAt(start, bytes.data() + start, end - start));
+                    file.Hand(start, end - start);
+                    end = start;
+                }
+                if (commit)
+                    EXPECT_TRUE(file.Commit());
+                else
+                    file.Abandon();
+            }
+            safefile::SetSyncBehindHook({});
+            safefile::SetUnnamedTemporaries(true);
+            EXPECT_GE(flushes.load(), 1);
+            EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"old.bmp"});
+            if (commit)
+                EXPECT_TRUE(ReadAll(dir.File("old.bmp")) == bytes);
+            else
+                EXPECT_EQ(ReadAll(dir.File("old.bmp")), std::vector<uint8_t>({'o', 'l', 'd'}));
+        }
+    }
+}
+
+// A flush behind the writer that fails is the file's failure, though the
+// commit's own flush would find nothing wrong: the old file stays.
+TEST(WholeFileTest, AFailedFlushBehindTheWriterFailsTheCommit)
+{
+    std::atomic<bool> flushed{false};
+    safefile::SetSyncBehindHook([&](int) {
+        flushed = true;
+        errno = EIO;
+        return false;
+    });
+    CTempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    WriteText(dir.File("old.bmp"), "old");
+    std::vector<BitmapFailure> failures;
+    {
+        CWholeFile file;
+        ASSERT_TRUE(file.Begin(dir.File("old.bmp"), ExistingFile::Replace,
+            [&](const BitmapFailure& failure) { failures.push_back(failure); }));
+        const std::vector<uint8_t> bytes(CWholeFile::SYNC_BEHIND_BYTES, 7);
+        ASSERT_TRUE(file.WriteAt(0, bytes.data(), bytes.size()));
+        file.Hand(0, bytes.size());
+        // A flush still waiting at the commit is left to the commit's own.
+        for (int wait = 0; wait < 10000 && !flushed; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(flushed);
+        EXPECT_FALSE(file.Commit());
+    }
+    safefile::SetSyncBehindHook({});
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].step, STEP_WRITEFILE);
+    EXPECT_EQ(failures[0].error, EIO);
+    EXPECT_EQ(failures[0].reason, std::strerror(EIO));
+    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"old.bmp"});
+    EXPECT_EQ(ReadAll(dir.File("old.bmp")), std::vector<uint8_t>({'o', 'l', 'd'}));
 }
 
 }  // namespace
