@@ -8,7 +8,10 @@
 #
 # CPU=n picks the core the one-core runs are pinned to (default 0); OUT
 # picks the folder the pictures go to (default /dev/shm); RUNS the runs of
-# each command (default 10). The scaling runs use CPUs CPU.. CPU+7.
+# each command (default 10). The scaling runs use CPUs CPU.. CPU+7, into OUT
+# and then into DISK (default: a folder of the build tree), a folder on a
+# disk: once into a new file each run, once replacing the same file, which
+# also frees the old picture's blocks.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -53,16 +56,27 @@ pair "kind 2, z = z * z + c, 1920x1080" --type 2 --function "z = z * z + c" --sc
 pair "every pixel escapes at once (x 100, y 100, size 1), 1920x1080" --type 0 --x 100 --y 100 --size 1 \
     --screen 1920x1080
 
-echo "== scaling: zentavo-render, interior view, 3840x2160, into $OUT"
 last=$((CPU + 7))
 if [ "$last" -ge "$(nproc)" ]; then
-    echo "(fewer than 8 CPUs from CPU $CPU on: the last runs use what there is)"
+    echo "(fewer than 8 CPUs from CPU $CPU on: the last scaling runs use what there is)"
 fi
-commands=()
-for n in 1 2 4 8; do
-    top=$((CPU + n - 1))
-    [ "$top" -lt "$(nproc)" ] || top=$(($(nproc) - 1))
-    commands+=(-n "$n CPU" "taskset -c $CPU-$top $FAST --no-profile --type 0 --x -0.1 --size 0.2 --screen 3840x2160 --output $OUT/zentavo-compare-scaling.bmp")
-done
-hyperfine -N --style basic --warmup 1 --runs "$RUNS" "${commands[@]}" | grep -v '^ *Range\|^ *$'
-rm -f "$OUT/zentavo-compare-scaling.bmp"
+# folder, then what to say of it, then hyperfine's own options
+scaling() {
+    local folder=$1 what=$2
+    shift 2
+    local picture=$folder/zentavo-compare-scaling.bmp commands=()
+    for n in 1 2 4 8; do
+        local top=$((CPU + n - 1))
+        [ "$top" -lt "$(nproc)" ] || top=$(($(nproc) - 1))
+        commands+=(-n "$n CPU" "taskset -c $CPU-$top $FAST --no-profile --type 0 --x -0.1 --size 0.2 --screen 3840x2160 --output $picture")
+    done
+    echo "== scaling: zentavo-render, interior view, 3840x2160, $what"
+    hyperfine -N --style basic --warmup 1 --runs "$RUNS" "$@" "${commands[@]}" | grep -v '^ *Range\|^ *$'
+    rm -f "$picture"
+    echo
+}
+DISK=${DISK:-$BUILD/compare}
+mkdir -p "$DISK"
+scaling "$OUT" "into $OUT"
+scaling "$DISK" "into a new file in $DISK each run" --prepare "rm -f $DISK/zentavo-compare-scaling.bmp"
+scaling "$DISK" "replacing the same file in $DISK"

@@ -30,8 +30,21 @@ namespace {
 
 // Rows in the ring per thread. A slot holds a row of counts, one byte per
 // pixel, a quarter of a row of colours: the ring can run this far ahead of
-// a thread that the system has paused, and only then must the others wait.
-constexpr int SLOTS_PER_THREAD = 16;
+// a thread that the system has paused, or of the caller while it writes
+// the file, and only then must the others wait (16 rows a thread let the
+// workers wait some 2-4% of the time on two CPUs). Fewer where many threads
+// draw a wide picture, so that the ring stays within RING_BYTES.
+constexpr int SLOTS_PER_THREAD = 64;
+constexpr int MIN_SLOTS_PER_THREAD = 16;
+constexpr long long RING_BYTES = 32ll << 20;
+
+int RingRows(int threads, int columns)
+{
+    const long long wanted = static_cast<long long>(threads) * SLOTS_PER_THREAD;
+    const long long fits = RING_BYTES / (columns > 0 ? columns : 1);
+    const long long least = static_cast<long long>(threads) * MIN_SLOTS_PER_THREAD;
+    return static_cast<int>(wanted < fits ? wanted : (fits > least ? fits : least));
+}
 
 std::vector<double> GridAxis(double start, double end, double step, int cap)
 {
@@ -143,7 +156,7 @@ public:
     // threads counts the caller, which computes rows as well.
     RowPipeline(const Picture& picture, int threads)
         : m_Picture(picture),
-          m_SlotCount(threads * SLOTS_PER_THREAD),
+          m_SlotCount(RingRows(threads, picture.columns)),
           m_Buffers(static_cast<size_t>(m_SlotCount) * picture.columns),
           m_Colorizer(picture),
           m_SlotRow(static_cast<size_t>(m_SlotCount), -1),
