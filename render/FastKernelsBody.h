@@ -647,7 +647,8 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
     int active = 0;
     int step = -1;       // the step whose z the lanes test
     int lastStep = -1;   // no lane is done by its steps before this one
-    bool blocksPay = true;
+    int skipBlocks = 0;   // long-loop runs to go without blocks
+    int blockMisses = 0;  // first blocks in a row that had an escape
 
     // Finished lanes: their counts out, new points in, so that the step
     // after this one gives each new lane its next z. Out of line, like the
@@ -715,14 +716,19 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
         // Steps to go before the oldest lane's last one, counted down.
         int left = lastStep - step;
         // Where lanes escape often, a block would mostly be taken twice:
-        // after a first block that had an escape, the next lanes go on by
-        // single steps.
-        if (left > BLOCK && blocksPay) {
+        // after a first block that had an escape, the lanes go on by single
+        // steps for a while, longer each time blocks fail again.
+        if (left > BLOCK && skipBlocks == 0) {
             const int before = left;
             left = SquareBlocks<V, BLOCK>(d, t, crV, ciV, &thresholdInMemory, left);
-            blocksPay = left != before;
-        } else {
-            blocksPay = true;
+            if (left == before) {
+                blockMisses = blockMisses < 6 ? blockMisses + 1 : 6;
+                skipBlocks = 1 << blockMisses;
+            } else {
+                blockMisses = 0;
+            }
+        } else if (skipBlocks > 0) {
+            --skipBlocks;
         }
         // Two registers a vector carry the lanes from step to step; the
         // loop runs until a lane escapes or the oldest lane takes its last
