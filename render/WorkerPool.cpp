@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #ifndef NOMINMAX
@@ -68,6 +69,36 @@ int CgroupCpuQuota()
         group.resize(slash == 0 ? 1 : slash);
     }
     return smallest;
+}
+
+// A new thread starts on the CPU of the thread that made it. The system
+// moves it to an idle CPU sooner or later: on some virtual machines only
+// after tens of milliseconds, while the two take turns on one CPU and the
+// others idle. So a pool thread moves itself once, at its start, to a CPU
+// of its own among those the process may use, counted on from the one its
+// creator runs on, and then allows itself all of them again: the system
+// has no reason to move it back while that CPU has nothing else to do.
+void MoveToACpuOfItsOwn(int index, int creatorCpu)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2)
+        return;
+    std::vector<int> cpus;
+    int creatorAt = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            if (cpu == creatorCpu)
+                creatorAt = static_cast<int>(cpus.size());
+            cpus.push_back(cpu);
+        }
+    }
+    const int count = static_cast<int>(cpus.size());
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpus[static_cast<size_t>((creatorAt + 1 + index % count) % count)], &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0)
+        (void)sched_setaffinity(0, sizeof allowed, &allowed);
 }
 #endif
 
@@ -143,7 +174,15 @@ int CWorkerPool::Start(Task task, void* context, int count)
             // The new thread has seen every Start before this one.
             const int index = static_cast<int>(m_Threads.size());
             const unsigned seen = m_Generation;
+#if defined(__linux__)
+            const int creatorCpu = sched_getcpu();
+            m_Threads.emplace_back([this, index, seen, creatorCpu] {
+                MoveToACpuOfItsOwn(index, creatorCpu);
+                Loop(index, seen);
+            });
+#else
             m_Threads.emplace_back([this, index, seen] { Loop(index, seen); });
+#endif
         } catch (const std::exception&) {
             // No thread (system_error) or no room to keep one (bad_alloc):
             // the picture makes do with the threads there are.

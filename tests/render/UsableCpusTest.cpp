@@ -2,7 +2,9 @@
 // mask, no more than its cgroup's CPU quota allows.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -82,6 +84,57 @@ TEST(UsableCpus, FollowTheAffinityMask)
     if (found == 2) {
         EXPECT_GE(withTwo, 1);
         EXPECT_LE(withTwo, 2);
+    }
+}
+
+// A pool thread moves itself to a CPU of its own when it starts, and then
+// may run on every CPU its creator may: it is neither left on one CPU nor
+// given any the process may not use, whatever mask it starts under.
+TEST(UsableCpus, PoolThreadsMayRunWhereTheirCreatorMay)
+{
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original))
+            cpus.push_back(cpu);
+    std::vector<cpu_set_t> masks;
+    masks.push_back(original);
+    if (cpus.size() >= 3) {
+        // Two CPUs, not the first ones: a pool thread must stay among them.
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        CPU_SET(cpus[1], &two);
+        CPU_SET(cpus[2], &two);
+        masks.push_back(two);
+    }
+    for (const cpu_set_t& mask : masks) {
+        SCOPED_TRACE(CPU_COUNT(&mask));
+        ASSERT_EQ(sched_setaffinity(0, sizeof mask, &mask), 0);
+        struct Seen {
+            std::mutex mutex;
+            std::vector<cpu_set_t> masks;
+        } seen;
+        constexpr int THREADS = 5;
+        {
+            CWorkerPool pool;
+            const int started = pool.Start(
+                [](void* context, int) {
+                    Seen& seen = *static_cast<Seen*>(context);
+                    cpu_set_t own;
+                    CPU_ZERO(&own);
+                    sched_getaffinity(0, sizeof own, &own);
+                    std::lock_guard<std::mutex> lock(seen.mutex);
+                    seen.masks.push_back(own);
+                },
+                &seen, THREADS);
+            EXPECT_EQ(started, THREADS);
+            pool.Wait();
+        }
+        ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+        ASSERT_EQ(seen.masks.size(), static_cast<size_t>(THREADS));
+        for (const cpu_set_t& own : seen.masks)
+            EXPECT_TRUE(CPU_EQUAL(&own, &mask));
     }
 }
 #endif
