@@ -258,6 +258,22 @@ inline void Select(const m4& mask, const v4& yes, v4& out)
 // each lane keeps the step it escaped at. Only the points still inside
 // after those steps go on, with their z, to the lanes of the long loop.
 
+// One step of a vector of lanes that carry d = re*re - im*im and
+// t = re*im + re*im of their last z: the new z (re = d + c.re, im = t +
+// c.im) into re and im, what the next step needs of it into d and t, and
+// its squared modulus, for the escape test, into m.
+inline void SquareStep(v4& d, v4& t, const v4& cr, const v4& ci, v4& re, v4& im, v4& m)
+{
+    re = d + cr;
+    im = t + ci;
+    const v4 rr = re * re;
+    const v4 ii = im * im;
+    const v4 p = re * im;
+    m = rr + ii;
+    d = rr - ii;
+    t = p + p;
+}
+
 // Steps the fixed groups take before a point goes to the long loop.
 constexpr int FIRST_STEPS = 8;
 
@@ -394,14 +410,9 @@ private:
             unsigned bits = 0;
 #pragma GCC unroll 8
             for (int v = 0; v < V; ++v) {
-                const v4 re = d[v] + crV[v];
-                const v4 im = t[v] + ciV[v];
-                const v4 rr = re * re;
-                const v4 ii = im * im;
-                const v4 p = re * im;
-                bits |= static_cast<unsigned>(EscapedBits(rr + ii, threshold)) << (4 * v);
-                d[v] = rr - ii;
-                t[v] = p + p;
+                v4 re, im, m;
+                SquareStep(d[v], t[v], crV[v], ciV[v], re, im, m);
+                bits |= static_cast<unsigned>(EscapedBits(m, threshold)) << (4 * v);
                 if (last) {
                     m_LastRe[v] = re;
                     m_LastIm[v] = im;
@@ -590,14 +601,9 @@ __attribute__((noinline)) int SquareBlocks(v4* d, v4* t, const v4* crV, const v4
         for (int s = 0; s < BLOCK; ++s) {
 #pragma GCC unroll 8
             for (int v = 0; v < V; ++v) {
-                const v4 re = dr[v] + crV[v];
-                const v4 im = tr[v] + ciV[v];
-                const v4 rr = re * re;
-                const v4 ii = im * im;
-                const v4 p = re * im;
-                OrEscaped(any, rr + ii, *threshold);
-                dr[v] = rr - ii;
-                tr[v] = p + p;
+                v4 re, im, m;
+                SquareStep(dr[v], tr[v], crV[v], ciV[v], re, im, m);
+                OrEscaped(any, m, *threshold);
             }
         }
         if (__builtin_expect(Any(reinterpret_cast<const m4&>(any)), 0))
@@ -746,16 +752,10 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
             v4 any = v4{};
 #pragma GCC unroll 8
             for (int v = 0; v < V; ++v) {
-                const v4 re = dr[v] + crV[v];
-                const v4 im = tr[v] + ciV[v];
-                const v4 rr = re * re;
-                const v4 ii = im * im;
-                const v4 p = re * im;
-                const v4 m = rr + ii;
+                v4 re, im, m;
+                SquareStep(dr[v], tr[v], crV[v], ciV[v], re, im, m);
                 OrEscaped(any, m, *limit);
                 modulus[v] = m;
-                dr[v] = rr - ii;
-                tr[v] = p + p;
                 if (RECORD) {
                     reinterpret_cast<v4*>(savedRe)[v] = re;
                     reinterpret_cast<v4*>(savedIm)[v] = im;
