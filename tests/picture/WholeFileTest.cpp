@@ -318,6 +318,11 @@ TEST(WholeFileTest, AFileFlushedBehindItsWriterIsWholeOrNothing)
                     file.Hand(start, end - start);
                     end = start;
                 }
+                // The flushes run on their own thread: one has begun before
+                // the file is committed or given up (a flush still waiting
+                // then is left to the commit's own).
+                for (int wait = 0; wait < 10000 && flushes == 0; ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 if (commit)
                     EXPECT_TRUE(file.Commit());
                 else
