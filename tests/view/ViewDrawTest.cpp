@@ -1,8 +1,6 @@
 // Drawing: the view's pixels are the core renderer's, zentavo-render gives
 // the same picture, and a repaint without a request draws nothing but
 // keeps the picture.
-#include <QFileInfo>
-#include <QProcess>
 #include <QTest>
 
 #include <ostream>
@@ -76,23 +74,7 @@ TEST_P(ViewDrawKindTest, RenderProgramGivesTheSamePicture)
     GTEST_SKIP() << "zentavo-render is not part of this build";
 #else
     SetUpKind();
-    const QString output = m_Dir.filePath(QStringLiteral("render.bmp"));
-    CComplexParser parser;
-    QProcess render;
-    render.start(QStringLiteral(ZENTAVO_RENDER_PATH),
-                 {QStringLiteral("--no-profile"), QStringLiteral("--screen"),
-                  QStringLiteral("%1x%2").arg(SMALL_SCREEN.width).arg(SMALL_SCREEN.height),
-                  QStringLiteral("--type"), QString::number(g_Settings.Type),
-                  QStringLiteral("--x"), QStringLiteral("-0.25"), QStringLiteral("--y"), QStringLiteral("0"),
-                  QStringLiteral("--size"), QString::number(g_Settings.Size, 'g', 17),
-                  QStringLiteral("--bound"), QStringLiteral("2"), QStringLiteral("--color"), QStringLiteral("1f0000"),
-                  QStringLiteral("--constant"), QString::fromStdString(parser.Format(g_Settings.Constant)),
-                  QStringLiteral("--function"), QString::fromStdString(g_Settings.Function),
-                  QStringLiteral("--output"), output});
-    ASSERT_TRUE(render.waitForFinished(120000));
-    ASSERT_EQ(render.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
-    const QImage rendered = QImage(output).convertToFormat(QImage::Format_RGB32);
+    const QImage rendered = RenderProgramPicture(SettingsViewport(), SMALL_SCREEN);
     ASSERT_FALSE(rendered.isNull());
     EXPECT_EQ(rendered.size(), m_pView->Picture().size());
     EXPECT_EQ(CompareTopLeft(rendered, m_pView->Picture()), "");
