@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "picture/PendingPaths.h"
+
 namespace safefile {
 
 int OpenExclusive(const std::string& path)
@@ -161,26 +163,14 @@ bool ProcessGone(int pid)
 // may use nothing but fixed memory and calls that are safe in a handler.
 namespace {
 
-constexpr int PENDING_SLOTS = 64;
-constexpr std::size_t PENDING_PATH = 4096;
-
-enum SlotState : int { SLOT_FREE, SLOT_BUSY, SLOT_ARMED };
-
-struct PendingSlot {
-    std::atomic<int> state{SLOT_FREE};
-    char path[PENDING_PATH];
-};
-
-PendingSlot s_Pending[PENDING_SLOTS];
+CPendingPaths<char> s_Pending;
 
 constexpr int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction s_Previous[3];
 
 extern "C" void RemovePendingAndDie(int signal)
 {
-    for (PendingSlot& slot : s_Pending)
-        if (slot.state.load() == SLOT_ARMED)
-            ::unlink(slot.path);
+    s_Pending.RemoveAll([](const char* path) { ::unlink(path); });
     for (int k = 0; k < 3; ++k)
         if (HANDLED_SIGNALS[k] == signal)
             ::sigaction(signal, &s_Previous[k], nullptr);
@@ -215,28 +205,12 @@ void RemoveOnSignal(const std::string& path)
 {
     static std::once_flag installed;
     std::call_once(installed, InstallHandlers);
-    if (path.size() >= PENDING_PATH)
-        return;
-    for (PendingSlot& slot : s_Pending) {
-        int expected = SLOT_FREE;
-        if (slot.state.compare_exchange_strong(expected, SLOT_BUSY)) {
-            std::memcpy(slot.path, path.c_str(), path.size() + 1);
-            slot.state.store(SLOT_ARMED);
-            return;
-        }
-    }
+    s_Pending.Arm(path.c_str(), path.size());
 }
 
 void ForgetOnSignal(const std::string& path)
 {
-    for (PendingSlot& slot : s_Pending) {
-        int expected = SLOT_ARMED;
-        if (slot.state.load() == SLOT_ARMED && std::strcmp(slot.path, path.c_str()) == 0 &&
-            slot.state.compare_exchange_strong(expected, SLOT_BUSY)) {
-            slot.state.store(SLOT_FREE);
-            return;
-        }
-    }
+    s_Pending.Forget(path.c_str(), path.size());
 }
 
 void RemoveStaleTemporaries(const std::string& folder)

@@ -21,6 +21,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "picture/PendingPaths.h"
+
 namespace {
 
 std::filesystem::path NativePath(const std::string& path)
@@ -181,23 +183,11 @@ bool ProcessGone(int pid)
 
 namespace {
 
-constexpr int PENDING_SLOTS = 64;
-constexpr std::size_t PENDING_PATH = 4096;
-
-enum SlotState : int { SLOT_FREE, SLOT_BUSY, SLOT_ARMED };
-
-struct PendingSlot {
-    std::atomic<int> state{SLOT_FREE};
-    wchar_t path[PENDING_PATH];
-};
-
-PendingSlot s_Pending[PENDING_SLOTS];
+CPendingPaths<wchar_t> s_Pending;
 
 extern "C" void RemovePendingAndDie(int signal)
 {
-    for (PendingSlot& slot : s_Pending)
-        if (slot.state.load() == SLOT_ARMED)
-            ::_wunlink(slot.path);
+    s_Pending.RemoveAll([](const wchar_t* path) { ::_wunlink(path); });
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -218,29 +208,13 @@ void RemoveOnSignal(const std::string& path)
     static std::once_flag installed;
     std::call_once(installed, InstallHandlers);
     const std::wstring wide = NativePath(path).wstring();
-    if (wide.size() >= PENDING_PATH)
-        return;
-    for (PendingSlot& slot : s_Pending) {
-        int expected = SLOT_FREE;
-        if (slot.state.compare_exchange_strong(expected, SLOT_BUSY)) {
-            std::memcpy(slot.path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-            slot.state.store(SLOT_ARMED);
-            return;
-        }
-    }
+    s_Pending.Arm(wide.c_str(), wide.size());
 }
 
 void ForgetOnSignal(const std::string& path)
 {
     const std::wstring wide = NativePath(path).wstring();
-    for (PendingSlot& slot : s_Pending) {
-        int expected = SLOT_ARMED;
-        if (slot.state.load() == SLOT_ARMED && wide == slot.path &&
-            slot.state.compare_exchange_strong(expected, SLOT_BUSY)) {
-            slot.state.store(SLOT_FREE);
-            return;
-        }
-    }
+    s_Pending.Forget(wide.c_str(), wide.size());
 }
 
 void RemoveStaleTemporaries(const std::string& folder)
