@@ -8,6 +8,7 @@
 namespace {
 
 struct KindCase {
+    const char* name;
     int kind;
     bool generic;
     bool dialogEnablesConstant;
@@ -32,13 +33,14 @@ TEST_P(KindRules, EachRuleGivesItsOwnAnswer)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KindRules,
     ::testing::Values(
-        KindCase{0, false, false, false, true},
-        KindCase{1, false, true, true, false},
-        KindCase{2, true, false, false, true},
-        KindCase{3, true, true, true, false},
-        KindCase{-1, false, true, false, false},
-        KindCase{4, false, true, false, false},
-        KindCase{1000, false, true, false, false}));
+        KindCase{"Mandelbrot", 0, false, false, false, true},
+        KindCase{"Julia", 1, false, true, true, false},
+        KindCase{"MandelbrotGeneric", 2, true, false, false, true},
+        KindCase{"JuliaGeneric", 3, true, true, true, false},
+        KindCase{"BelowTheKinds", -1, false, true, false, false},
+        KindCase{"JustAboveTheKinds", 4, false, true, false, false},
+        KindCase{"FarAboveTheKinds", 1000, false, true, false, false}),
+    [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
 TEST(FractalKinds, WordsAreThoseOfTheNamesAndTheCommandLine)
 {

@@ -87,6 +87,7 @@ TEST(Layering, TheRulesKnowEveryFolderOfTheTree)
 }
 
 struct IncludeCase {
+    const char* name;
     const char* file;
     const char* line;
     bool allowed;
@@ -112,37 +113,38 @@ TEST_P(LayeringCases, AnIncludeIsJudgedByTheLayersOfBothFolders)
 INSTANTIATE_TEST_SUITE_P(Includes, LayeringCases,
     ::testing::Values(
         // Down the layers, and within a folder.
-        IncludeCase{"fractal/Fractal.cpp", "#include \"expr/Complex.h\"", true},
-        IncludeCase{"render/Renderer.cpp", "#include \"fractal/Fractal.h\"", true},
-        IncludeCase{"view/ZentavoView.cpp", "#include \"dialogs/Dialog.h\"", true},
-        IncludeCase{"app/MainFrame.cpp", "#include \"view/ZentavoView.h\"", true},
-        IncludeCase{"cli/RenderCli.cpp", "#include \"profile/QSettingsProfile.h\"", true},
-        IncludeCase{"render/FastKernels.cpp", "#include \"FastKernelsBody.h\"", true},
-        IncludeCase{"tests/view/ViewFixture.cpp", "#include \"ViewFixture.h\"", true},
-        IncludeCase{"tests/render/RendererTest.cpp", "#include \"tests/support/TempDir.h\"", true},
-        IncludeCase{"profile/QSettingsProfile.cpp", "#include <QSettings>", true},
-        IncludeCase{"tests/picture/BitmapFileQtTest.cpp", "#include <QImage>", true},
-        IncludeCase{"render/WorkerPool.cpp", "#include <queue>", true},
+        IncludeCase{"FractalIncludesExpr", "fractal/Fractal.cpp", "#include \"expr/Complex.h\"", true},
+        IncludeCase{"RenderIncludesFractal", "render/Renderer.cpp", "#include \"fractal/Fractal.h\"", true},
+        IncludeCase{"ViewIncludesDialogs", "view/ZentavoView.cpp", "#include \"dialogs/Dialog.h\"", true},
+        IncludeCase{"AppIncludesView", "app/MainFrame.cpp", "#include \"view/ZentavoView.h\"", true},
+        IncludeCase{"CliIncludesProfile", "cli/RenderCli.cpp", "#include \"profile/QSettingsProfile.h\"", true},
+        IncludeCase{"RenderIncludesItsOwnFolder", "render/FastKernels.cpp", "#include \"FastKernelsBody.h\"", true},
+        IncludeCase{"TestIncludesItsOwnFolder", "tests/view/ViewFixture.cpp", "#include \"ViewFixture.h\"", true},
+        IncludeCase{"TestIncludesTheSupport", "tests/render/RendererTest.cpp", "#include \"tests/support/TempDir.h\"", true},
+        IncludeCase{"ProfileIncludesQt", "profile/QSettingsProfile.cpp", "#include <QSettings>", true},
+        IncludeCase{"PictureTestIncludesQt", "tests/picture/BitmapFileQtTest.cpp", "#include <QImage>", true},
+        IncludeCase{"RenderIncludesTheStandardLibrary", "render/WorkerPool.cpp", "#include <queue>", true},
         // Up the layers.
-        IncludeCase{"expr/Complex.cpp", "#include \"fractal/Fractal.h\"", false},
-        IncludeCase{"dialogs/Dialog.cpp", "#include \"app/MessageBox.h\"", false},
-        IncludeCase{"view/ZentavoView.cpp", "#  include \"app/Resource.h\"", false},
-        IncludeCase{"dialogs/SettingsDlg.cpp", "#include \"view/ZentavoView.h\"", false},
-        IncludeCase{"profile/QSettingsProfile.cpp", "#include \"dialogs/MessageBox.h\"", false},
-        IncludeCase{"fractal/Fractal.cpp", "#include \"render/FastKernels.h\"", false},
-        IncludeCase{"render/Renderer.cpp", "#include <view/ZentavoView.h>", false},
-        IncludeCase{"render/Renderer.cpp", "#include \"../view/ZentavoView.h\"", false},
-        IncludeCase{"tests/render/RendererTest.cpp", "#include \"view/ZentavoView.h\"", false},
+        IncludeCase{"ExprIncludesFractal", "expr/Complex.cpp", "#include \"fractal/Fractal.h\"", false},
+        IncludeCase{"DialogsIncludesApp", "dialogs/Dialog.cpp", "#include \"app/MessageBox.h\"", false},
+        IncludeCase{"ViewIncludesAppWithBlanksAfterTheHash", "view/ZentavoView.cpp", "#  include \"app/Resource.h\"", false},
+        IncludeCase{"DialogsIncludesView", "dialogs/SettingsDlg.cpp", "#include \"view/ZentavoView.h\"", false},
+        IncludeCase{"ProfileIncludesDialogs", "profile/QSettingsProfile.cpp", "#include \"dialogs/MessageBox.h\"", false},
+        IncludeCase{"FractalIncludesRender", "fractal/Fractal.cpp", "#include \"render/FastKernels.h\"", false},
+        IncludeCase{"RenderIncludesViewInBrackets", "render/Renderer.cpp", "#include <view/ZentavoView.h>", false},
+        IncludeCase{"RenderIncludesViewThroughDotDot", "render/Renderer.cpp", "#include \"../view/ZentavoView.h\"", false},
+        IncludeCase{"RenderTestIncludesView", "tests/render/RendererTest.cpp", "#include \"view/ZentavoView.h\"", false},
         // Siblings, and the command-line renderer beside the widgets.
-        IncludeCase{"render/Renderer.cpp", "#include \"picture/BitmapFile.h\"", false},
-        IncludeCase{"picture/SavePicture.cpp", "#include \"render/Renderer.h\"", false},
-        IncludeCase{"cli/RenderCli.cpp", "#include \"dialogs/Dialog.h\"", false},
-        IncludeCase{"cli/RenderCli.cpp", "#include \"view/ZentavoView.h\"", false},
+        IncludeCase{"RenderIncludesPicture", "render/Renderer.cpp", "#include \"picture/BitmapFile.h\"", false},
+        IncludeCase{"PictureIncludesRender", "picture/SavePicture.cpp", "#include \"render/Renderer.h\"", false},
+        IncludeCase{"CliIncludesDialogs", "cli/RenderCli.cpp", "#include \"dialogs/Dialog.h\"", false},
+        IncludeCase{"CliIncludesView", "cli/RenderCli.cpp", "#include \"view/ZentavoView.h\"", false},
         // Qt in the core.
-        IncludeCase{"expr/Complex.cpp", "#include <QString>", false},
-        IncludeCase{"fractal/Fractal.h", "#include <QtCore/QString>", false},
-        IncludeCase{"render/Renderer.cpp", "#include <qglobal.h>", false},
-        IncludeCase{"picture/BitmapFile.cpp", "#include <QFile>", false}));
+        IncludeCase{"ExprIncludesQString", "expr/Complex.cpp", "#include <QString>", false},
+        IncludeCase{"FractalHeaderIncludesQtCoreQString", "fractal/Fractal.h", "#include <QtCore/QString>", false},
+        IncludeCase{"RenderIncludesQGlobal", "render/Renderer.cpp", "#include <qglobal.h>", false},
+        IncludeCase{"PictureIncludesQFile", "picture/BitmapFile.cpp", "#include <QFile>", false}),
+    [](const ::testing::TestParamInfo<IncludeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LayeringTree, BuildFoldersAreNotSources)
 {

@@ -7,6 +7,7 @@
 namespace {
 
 struct FolderCase {
+    const char* name;
     PathStyle style;
     const char* path;
     const char* folder;
@@ -38,21 +39,22 @@ TEST_P(FolderOfCases, TheTemporaryFileGoesBesideTheTarget)
 
 INSTANTIATE_TEST_SUITE_P(Paths, FolderOfCases,
     ::testing::Values(
-        FolderCase{PathStyle::Posix, "/home/ann/x.bmp", "/home/ann"},
-        FolderCase{PathStyle::Posix, "x.bmp", "."},
-        FolderCase{PathStyle::Posix, "/x.bmp", "/"},
-        FolderCase{PathStyle::Posix, "pics/x.bmp", "pics"},
+        FolderCase{"PosixAbsolute", PathStyle::Posix, "/home/ann/x.bmp", "/home/ann"},
+        FolderCase{"PosixBareName", PathStyle::Posix, "x.bmp", "."},
+        FolderCase{"PosixAtTheRoot", PathStyle::Posix, "/x.bmp", "/"},
+        FolderCase{"PosixRelative", PathStyle::Posix, "pics/x.bmp", "pics"},
         // A backslash is an ordinary character of a POSIX name.
-        FolderCase{PathStyle::Posix, "odd\\x.bmp", "."},
-        FolderCase{PathStyle::Posix, "/pics/odd\\x.bmp", "/pics"},
-        FolderCase{PathStyle::Windows, "C:\\Users\\ann\\x.bmp", "C:\\Users\\ann"},
-        FolderCase{PathStyle::Windows, "C:/Users/ann/x.bmp", "C:/Users/ann"},
-        FolderCase{PathStyle::Windows, "C:\\pics/sub\\x.bmp", "C:\\pics/sub"},
-        FolderCase{PathStyle::Windows, "C:\\x.bmp", "C:\\"},
-        FolderCase{PathStyle::Windows, "C:x.bmp", "C:."},
-        FolderCase{PathStyle::Windows, "\\x.bmp", "\\"},
-        FolderCase{PathStyle::Windows, "x.bmp", "."},
-        FolderCase{PathStyle::Windows, "\\\\server\\share\\x.bmp", "\\\\server\\share"}));
+        FolderCase{"PosixBackslashInABareName", PathStyle::Posix, "odd\\x.bmp", "."},
+        FolderCase{"PosixBackslashInAName", PathStyle::Posix, "/pics/odd\\x.bmp", "/pics"},
+        FolderCase{"WindowsBackslashes", PathStyle::Windows, "C:\\Users\\ann\\x.bmp", "C:\\Users\\ann"},
+        FolderCase{"WindowsSlashes", PathStyle::Windows, "C:/Users/ann/x.bmp", "C:/Users/ann"},
+        FolderCase{"WindowsMixed", PathStyle::Windows, "C:\\pics/sub\\x.bmp", "C:\\pics/sub"},
+        FolderCase{"WindowsAtTheDriveRoot", PathStyle::Windows, "C:\\x.bmp", "C:\\"},
+        FolderCase{"WindowsDriveRelative", PathStyle::Windows, "C:x.bmp", "C:."},
+        FolderCase{"WindowsAtTheRoot", PathStyle::Windows, "\\x.bmp", "\\"},
+        FolderCase{"WindowsBareName", PathStyle::Windows, "x.bmp", "."},
+        FolderCase{"WindowsShare", PathStyle::Windows, "\\\\server\\share\\x.bmp", "\\\\server\\share"}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 TEST(PathStyle, TheNativeRulesAreThoseOfThisPlatform)
 {
