@@ -249,7 +249,7 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
     if (!folderProblem.empty())
         return Fail(err, CLI_FAILED, folderProblem);
 
-    const Viewport viewport{settings.XPos, settings.YPos, settings.Size};
+    const Viewport viewport = SettingsViewport(settings);
     const GridExtent extent = MeasurePicture(viewport, request.screen);
     if (extent.columns == 0 || extent.rows == 0)
         return Fail(err, CLI_FAILED, "The centre " + ShortestText(settings.XPos) + ", " + ShortestText(settings.YPos)

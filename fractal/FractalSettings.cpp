@@ -5,6 +5,18 @@
 
 FractalSettings g_Settings;
 
+Viewport SettingsViewport(const FractalSettings& settings)
+{
+    return Viewport{settings.XPos, settings.YPos, settings.Size};
+}
+
+void SetSettingsViewport(FractalSettings& settings, const Viewport& viewport)
+{
+    settings.XPos = viewport.x;
+    settings.YPos = viewport.y;
+    settings.Size = viewport.size;
+}
+
 namespace {
 
 // Every key is read with its default and written straight back, so that

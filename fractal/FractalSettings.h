@@ -9,6 +9,7 @@
 #include "expr/Complex.h"
 #include "fractal/Fractal.h"
 #include "fractal/Profile.h"
+#include "viewport/Viewport.h"
 
 struct FractalSettings {
     int Type = 0;            // fractal kind 0 to 3
@@ -52,6 +53,12 @@ inline constexpr int DEFAULT_SAVINGMODE = 0;
 inline constexpr const char* DEFAULT_SAVINGFOLDER = "";
 
 extern FractalSettings g_Settings;
+
+// The settings' centre and size as a viewport, where Draw and Reset Zoom
+// go; and a viewport put in their place (a saved picture's settings say
+// where the view was, not where Draw goes).
+Viewport SettingsViewport(const FractalSettings& settings);
+void SetSettingsViewport(FractalSettings& settings, const Viewport& viewport);
 
 // Reads every key from the profile's "Zentavo" section into `settings`,
 // with its default when missing, and writes each value straight back, all

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "fractal/Fractal.h"
+#include "viewport/Viewport.h"
 
 inline constexpr const char* STATUS_DRAWING = "Please wait while drawing the fractal";
 inline constexpr const char* STATUS_READY = "Ready";
@@ -17,13 +18,6 @@ inline constexpr const char* STATUS_READY = "Ready";
 struct ScreenMetrics {
     int width = 0;
     int height = 0;
-};
-
-// Centre and half extent of the pictured square of the plane.
-struct Viewport {
-    double x = 0.0;
-    double y = 0.0;
-    double size = 0.0;
 };
 
 struct ViewGrid {

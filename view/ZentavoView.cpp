@@ -124,9 +124,7 @@ CZentavoView::CZentavoView(IProfile& profile, QWidget* parent)
       m_bAcquirePoint(0),
       m_AcquiredPoint(0.0, 0.0),
       m_Fractal(),
-      m_XPos(g_Settings.XPos),
-      m_YPos(g_Settings.YPos),
-      m_Size(g_Settings.Size),
+      m_Viewport(SettingsViewport(g_Settings)),
       m_bDrawPending(0),
       m_bZoomPending(0),
       m_nZoomMode(0),
@@ -197,9 +195,7 @@ int CZentavoView::CompileStoredFunction()
 
 void CZentavoView::TakeOverSettings()
 {
-    m_XPos = g_Settings.XPos;
-    m_YPos = g_Settings.YPos;
-    m_Size = g_Settings.Size;
+    m_Viewport = SettingsViewport(g_Settings);
     // A formula that does not compile leaves the engine as the last
     // compile of that same text left it: silent, as at start.
     ConfigureFractal(m_Fractal, g_Settings);
@@ -221,16 +217,10 @@ void CZentavoView::RequestRepaint()
         Qt::QueuedConnection);
 }
 
-Viewport CZentavoView::CurrentViewport() const
+GridHalves CZentavoView::Grid() const
 {
-    return Viewport{m_XPos, m_YPos, m_Size};
-}
-
-void CZentavoView::SetViewport(const Viewport& viewport)
-{
-    m_XPos = viewport.x;
-    m_YPos = viewport.y;
-    m_Size = viewport.size;
+    const ViewGrid grid = ComputeGrid(m_Viewport.size, GetScreenMetrics());
+    return GridHalves{grid.halfW, grid.halfH};
 }
 
 void CZentavoView::SetHistoryClock(CViewportHistory::Clock clock)
@@ -240,14 +230,14 @@ void CZentavoView::SetHistoryClock(CViewportHistory::Clock clock)
 
 void CZentavoView::MovedFrom(const Viewport& before, ViewportMove move)
 {
-    m_History.Record(before, CurrentViewport(), move);
+    m_History.Record(before, m_Viewport, move);
     emit HistoryChanged();
     UpdatePointerText();
 }
 
 void CZentavoView::OnFractalDraw()
 {
-    const Viewport before = CurrentViewport();
+    const Viewport before = m_Viewport;
     TakeOverSettings();
     m_bDrawPending = 1;
     MovedFrom(before, ViewportMove::Jump);
@@ -302,26 +292,26 @@ void CZentavoView::keyPressEvent(QKeyEvent* event)
 
 void CZentavoView::OnFractalResetzoom()
 {
-    const Viewport before = CurrentViewport();
+    const Viewport before = m_Viewport;
     TakeOverSettings();
     MovedFrom(before, ViewportMove::Jump);
 }
 
 void CZentavoView::OnFractalBack()
 {
-    GoToHistoryStep(m_History.Back(CurrentViewport()));
+    GoToHistoryStep(m_History.Back(m_Viewport));
 }
 
 void CZentavoView::OnFractalForward()
 {
-    GoToHistoryStep(m_History.Forward(CurrentViewport()));
+    GoToHistoryStep(m_History.Forward(m_Viewport));
 }
 
 void CZentavoView::GoToHistoryStep(const std::optional<Viewport>& target)
 {
     if (!target)
         return;
-    SetViewport(*target);
+    m_Viewport = *target;
     emit HistoryChanged();
     UpdatePointerText();
     m_bZoomPending = 1;
@@ -343,14 +333,6 @@ void CZentavoView::OnFractalSettings()
 void CZentavoView::OnSettingsSavingmode()
 {
     OnSettingsSavingmodeCommand(this, m_Profile);
-}
-
-bool CZentavoView::IsOnPicture(int x, int y, const ViewGrid& grid) const
-{
-    // The grid covers the columns 0 to 2 * halfW and the rows 0 to
-    // 2 * halfH; a click beyond them (a window larger than the screen the
-    // grid was made for) is not on the picture.
-    return x >= 0 && y >= 0 && x <= 2 * grid.halfW && y <= 2 * grid.halfH;
 }
 
 QPoint CZentavoView::DevicePixel(const QSinglePointEvent& event) const
@@ -376,14 +358,13 @@ void CZentavoView::OnLButtonDown(int x, int y)
         CZentavoView* view;
         ~CArmedCursor() { view->ShowArmedCursor(); }
     } cursor{this};
-    const ScreenMetrics metrics = GetScreenMetrics();
-    const ViewGrid grid = ComputeGrid(m_Size, metrics);
-    const bool onPicture = IsOnPicture(x, y, grid);
+    const GridHalves grid = Grid();
+    const bool onPicture = IsOnPicture(grid, x, y);
 
     if (m_bAcquirePoint) {
         if (onPicture) {
-            const CComplex point((m_XPos - m_Size) + x * grid.dx, (m_YPos - m_Size) + y * grid.dy);
-            m_AcquiredPoint = point;
+            const PlanePoint point = PixelToPlane(m_Viewport, grid, x, y);
+            m_AcquiredPoint = CComplex(point.re, point.im);
             g_Settings.Constant = m_AcquiredPoint;
             m_Fractal.SetConstant(m_AcquiredPoint);
         }
@@ -394,14 +375,9 @@ void CZentavoView::OnLButtonDown(int x, int y)
     if (m_nZoomMode != 0) {
         if (!onPicture)
             return;
-        const Viewport before = CurrentViewport();
-        m_XPos = (m_XPos - m_Size) + x * (m_Size / grid.halfW);
-        m_YPos = (m_YPos - m_Size) + y * (m_Size / grid.halfH);
-        const int factor = g_Settings.Percentage / 100;
-        if (m_nZoomMode == 1)
-            m_Size = m_Size / factor;
-        else
-            m_Size = factor * m_Size;
+        const Viewport before = m_Viewport;
+        m_Viewport = ZoomAtClick(m_Viewport, grid, x, y, ClickZoomFactor(g_Settings.Percentage),
+                                 m_nZoomMode == 1 ? ZoomWay::In : ZoomWay::Out);
         m_bZoomPending = 1;
         m_nZoomMode = 0;
         MovedFrom(before, ViewportMove::Jump);
@@ -413,24 +389,14 @@ void CZentavoView::OnMouseWheel(int x, int y, int notches)
 {
     // The user's zoom rate in doubles: 150 zooms by 1.5 here, although the
     // zoom click's integer factor makes it 1.
-    const double f = g_Settings.Percentage / 100.0;
-    if (f <= 1.0 || notches == 0)
+    const double rate = WheelZoomRate(g_Settings.Percentage);
+    if (!WheelZooms(rate) || notches == 0)
         return;
-    const ViewGrid grid = ComputeGrid(m_Size, GetScreenMetrics());
-    if (grid.halfW <= 0 || grid.halfH <= 0 || !IsOnPicture(x, y, grid))
+    const GridHalves grid = Grid();
+    if (!CanMapPixels(grid) || !IsOnPicture(grid, x, y))
         return;
-    const Viewport before = CurrentViewport();
-    const bool bIn = notches > 0;
-    for (int notch = notches > 0 ? notches : -notches; notch > 0; --notch) {
-        // The point under the pointer, the new size, then the centre that
-        // puts that point under the pointer again, each in this order.
-        const double px = (m_XPos - m_Size) + x * (m_Size / grid.halfW);
-        const double py = (m_YPos - m_Size) + y * (m_Size / grid.halfH);
-        const double size = bIn ? m_Size / f : m_Size * f;
-        m_XPos = (px + size) - x * (size / grid.halfW);
-        m_YPos = (py + size) - y * (size / grid.halfH);
-        m_Size = size;
-    }
+    const Viewport before = m_Viewport;
+    m_Viewport = ZoomByWheel(m_Viewport, grid, x, y, rate, notches);
     // Drawn as a zoom click draws; an armed mode stays armed.
     m_bZoomPending = 1;
     MovedFrom(before, ViewportMove::WheelNotch);
@@ -439,13 +405,11 @@ void CZentavoView::OnMouseWheel(int x, int y, int notches)
 
 bool CZentavoView::PanBy(QPoint shift)
 {
-    const ViewGrid grid = ComputeGrid(m_Size, GetScreenMetrics());
-    if (grid.halfW <= 0 || grid.halfH <= 0)
+    const GridHalves grid = Grid();
+    if (!CanMapPixels(grid))
         return false;
-    const Viewport before = CurrentViewport();
-    // The picture followed the pointer: the plane moves the other way.
-    m_XPos = m_XPos - shift.x() * (m_Size / grid.halfW);
-    m_YPos = m_YPos - shift.y() * (m_Size / grid.halfH);
+    const Viewport before = m_Viewport;
+    m_Viewport = PanByPixels(m_Viewport, grid, shift.x(), shift.y());
     m_bZoomPending = 1;
     MovedFrom(before, ViewportMove::Jump);
     RequestRepaint();
@@ -471,7 +435,7 @@ void CZentavoView::mousePressEvent(QMouseEvent* event)
         // the click does nothing, and moving on from it pans.
         const bool bArmed = m_bAcquirePoint || m_nZoomMode != 0;
         OnLButtonDown(at.x(), at.y());
-        if (!bArmed && IsOnPicture(at.x(), at.y(), ComputeGrid(m_Size, GetScreenMetrics()))) {
+        if (!bArmed && IsOnPicture(Grid(), at.x(), at.y())) {
             m_bPressed = true;
             m_bPanning = false;
             m_PressAt = at;
@@ -536,7 +500,7 @@ void CZentavoView::mouseReleaseEvent(QMouseEvent* event)
 void CZentavoView::wheelEvent(QWheelEvent* event)
 {
     const QPoint at = DevicePixel(*event);
-    if (m_bPanning || !IsOnPicture(at.x(), at.y(), ComputeGrid(m_Size, GetScreenMetrics()))) {
+    if (m_bPanning || !IsOnPicture(Grid(), at.x(), at.y())) {
         event->ignore();
         return;
     }
@@ -564,16 +528,16 @@ void CZentavoView::SetPointerTextHandler(PointerTextHandler handler)
 void CZentavoView::UpdatePointerText()
 {
     QString text;
-    if (m_PointerAt && m_Size > 0.0 && std::isfinite(m_Size)) {
-        const ViewGrid grid = ComputeGrid(m_Size, GetScreenMetrics());
+    if (m_PointerAt && ShowsPicture(m_Viewport)) {
+        const GridHalves grid = Grid();
         // While a pan moves the picture, the point under the pointer is the
         // one it grabbed.
         const QPoint at = *m_PointerAt - (m_bPanning ? m_PanShift : QPoint());
-        if (grid.halfW > 0 && grid.halfH > 0 && IsOnPicture(m_PointerAt->x(), m_PointerAt->y(), grid)) {
+        if (CanMapPixels(grid) && IsOnPicture(grid, m_PointerAt->x(), m_PointerAt->y())) {
             // The mapping of a click (Acquire Point).
-            const double re = (m_XPos - m_Size) + at.x() * grid.dx;
-            const double im = (m_YPos - m_Size) + at.y() * grid.dy;
-            text = QString::fromStdString(FormatPointerText(re, im, std::min(grid.dx, grid.dy), m_Size));
+            const PlanePoint point = PixelToPlane(m_Viewport, grid, at.x(), at.y());
+            text = QString::fromStdString(
+                FormatPointerText(point.re, point.im, PixelSpacing(m_Viewport, grid), m_Viewport.size));
         }
     }
     if (text == m_strPointerText)
@@ -593,10 +557,7 @@ void CZentavoView::OnDraw()
     m_bInOnDraw = true;
     if (m_bDrawPending || m_bZoomPending) {
         const ScreenMetrics metrics = GetScreenMetrics();
-        Viewport viewport;
-        viewport.x = m_XPos;
-        viewport.y = m_YPos;
-        viewport.size = m_Size;
+        const Viewport viewport = m_Viewport;
         // The new picture replaces the old one whole, as an erased window
         // would; a viewport that draws nothing leaves an empty view.
         const GridExtent extent = MeasurePicture(viewport, metrics);
@@ -631,7 +592,7 @@ void CZentavoView::OnDraw()
             // click means the point it is on. The message waits for the
             // event loop: this may be inside a paint.
             if (m_DrawnViewport) {
-                SetViewport(*m_DrawnViewport);
+                m_Viewport = *m_DrawnViewport;
                 m_History.DropStepsTo(*m_DrawnViewport);
                 emit HistoryChanged();
                 UpdatePointerText();
@@ -693,9 +654,7 @@ void CZentavoView::OnFileSave()
             // The view as shown: the settings, with the viewport's centre
             // and size in place of theirs.
             FractalSettings shown = g_Settings;
-            shown.XPos = m_XPos;
-            shown.YPos = m_YPos;
-            shown.Size = m_Size;
+            SetSettingsViewport(shown, m_Viewport);
             plan.texts = PictureTexts(FormatPictureSettings(shown));
         }
     } else {

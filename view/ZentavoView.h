@@ -21,7 +21,7 @@
 #include "expr/Complex.h"
 #include "fractal/Fractal.h"
 #include "render/Renderer.h"
-#include "view/ViewportHistory.h"
+#include "viewport/ViewportHistory.h"
 
 class IProfile;
 class QMouseEvent;
@@ -123,9 +123,11 @@ public:
     int m_bAcquirePoint;
     CComplex m_AcquiredPoint;
     CFractal m_Fractal;
-    double m_XPos;
-    double m_YPos;
-    double m_Size;
+    // The viewport; m_XPos, m_YPos and m_Size name its centre and size.
+    Viewport m_Viewport;
+    double& m_XPos = m_Viewport.x;
+    double& m_YPos = m_Viewport.y;
+    double& m_Size = m_Viewport.size;
     int m_bDrawPending;
     int m_bZoomPending;
     int m_nZoomMode;  // 0 none, 1 zoom in, 2 zoom out
@@ -147,8 +149,8 @@ private:
     void TakeOverSettings();
     // The cross-hair over the picture while a mode waits for its click.
     void ShowArmedCursor();
-    Viewport CurrentViewport() const;
-    void SetViewport(const Viewport& viewport);
+    // The grid of the screen metrics, as the moves see it.
+    GridHalves Grid() const;
     // After a move from `before`: the history and the pointer's pane.
     void MovedFrom(const Viewport& before, ViewportMove move);
     // Shows the viewport a Back or Forward step gave (nothing when the
@@ -158,7 +160,6 @@ private:
     // has no extent to map it.
     bool PanBy(QPoint shift);
     void EndDrag();
-    bool IsOnPicture(int x, int y, const ViewGrid& grid) const;
     QPoint DevicePixel(const QSinglePointEvent& event) const;
     void UpdatePointerText();
     // The repaint request of Draw, Redraw and a zoom click.

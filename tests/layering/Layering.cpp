@@ -16,18 +16,19 @@ namespace {
 const std::map<std::string, std::vector<std::string>>& Rules()
 {
     static const std::map<std::string, std::vector<std::string>> rules = {
+        {"viewport", {}},
         {"expr", {}},
-        {"fractal", {"expr"}},
-        {"render", {"expr", "fractal"}},
-        {"picture", {"expr", "fractal"}},
-        {"profile", {"expr", "fractal"}},
-        {"dialogs", {"expr", "fractal", "profile"}},
-        {"view", {"expr", "fractal", "render", "picture", "profile", "dialogs"}},
-        {"app", {"expr", "fractal", "render", "picture", "profile", "dialogs", "view"}},
-        {"cli", {"expr", "fractal", "render", "picture", "profile"}},
-        {"bench", {"expr", "fractal", "render", "profile"}},
-        {"fuzz", {"expr", "fractal", "render", "picture"}},
-        {"tests/support", {"expr", "fractal", "render"}},
+        {"fractal", {"expr", "viewport"}},
+        {"render", {"expr", "fractal", "viewport"}},
+        {"picture", {"expr", "fractal", "viewport"}},
+        {"profile", {"expr", "fractal", "viewport"}},
+        {"dialogs", {"expr", "fractal", "viewport", "profile"}},
+        {"view", {"expr", "fractal", "viewport", "render", "picture", "profile", "dialogs"}},
+        {"app", {"expr", "fractal", "viewport", "render", "picture", "profile", "dialogs", "view"}},
+        {"cli", {"expr", "fractal", "viewport", "render", "picture", "profile"}},
+        {"bench", {"expr", "fractal", "viewport", "render", "profile"}},
+        {"fuzz", {"expr", "fractal", "viewport", "render", "picture"}},
+        {"tests/support", {"expr", "fractal", "viewport", "render"}},
         {"tests/layering", {"tests/support"}},
         {"tests/sanitizer", {}},
         {"tests/help", {"tests/support"}},
@@ -36,7 +37,7 @@ const std::map<std::string, std::vector<std::string>>& Rules()
     return rules;
 }
 
-const std::vector<std::string> CORE = {"expr", "fractal", "render", "picture"};
+const std::vector<std::string> CORE = {"viewport", "expr", "fractal", "render", "picture"};
 
 bool IsQtHeader(const std::string& include)
 {

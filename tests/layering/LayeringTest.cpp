@@ -75,12 +75,13 @@ TEST(Layering, EveryFolderWithSourcesHasItsRule)
 TEST(Layering, TheRulesKnowEveryFolderOfTheTree)
 {
     // A new folder must be given its place before its files are checked.
-    for (const char* folder : {"expr", "fractal", "render", "picture", "profile", "dialogs", "view", "app", "cli",
-                               "bench", "tests/expr", "tests/view", "tests/cli", "tests/help", "tests/support"}) {
+    for (const char* folder : {"viewport", "expr", "fractal", "render", "picture", "profile", "dialogs", "view", "app",
+                               "cli", "bench", "tests/viewport", "tests/expr", "tests/view", "tests/cli", "tests/help",
+                               "tests/support"}) {
         EXPECT_FALSE(AllowedFolders(folder).empty()) << folder;
         EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(ZENTAVO_SOURCE_DIR) / folder)) << folder;
     }
-    for (const char* folder : {"expr", "fractal", "render", "picture"})
+    for (const char* folder : {"viewport", "expr", "fractal", "render", "picture"})
         EXPECT_TRUE(IsCoreFolder(folder)) << folder;
     for (const char* folder : {"profile", "dialogs", "view", "app", "cli"})
         EXPECT_FALSE(IsCoreFolder(folder)) << folder;
@@ -124,8 +125,12 @@ INSTANTIATE_TEST_SUITE_P(Includes, LayeringCases,
         IncludeCase{"ProfileIncludesQt", "profile/QSettingsProfile.cpp", "#include <QSettings>", true},
         IncludeCase{"PictureTestIncludesQt", "tests/picture/BitmapFileQtTest.cpp", "#include <QImage>", true},
         IncludeCase{"RenderIncludesTheStandardLibrary", "render/WorkerPool.cpp", "#include <queue>", true},
+        IncludeCase{"RenderIncludesViewport", "render/Renderer.h", "#include \"viewport/Viewport.h\"", true},
+        IncludeCase{"ViewIncludesViewport", "view/ZentavoView.h", "#include \"viewport/ViewportHistory.h\"", true},
         // Up the layers.
         IncludeCase{"ExprIncludesFractal", "expr/Complex.cpp", "#include \"fractal/Fractal.h\"", false},
+        IncludeCase{"ViewportIncludesExpr", "viewport/Viewport.h", "#include \"expr/Complex.h\"", false},
+        IncludeCase{"ViewportIncludesRender", "viewport/ViewportHistory.cpp", "#include \"render/Renderer.h\"", false},
         IncludeCase{"DialogsIncludesApp", "dialogs/Dialog.cpp", "#include \"app/MessageBox.h\"", false},
         IncludeCase{"ViewIncludesAppWithBlanksAfterTheHash", "view/ZentavoView.cpp", "#  include \"app/Resource.h\"", false},
         IncludeCase{"DialogsIncludesView", "dialogs/SettingsDlg.cpp", "#include \"view/ZentavoView.h\"", false},
@@ -143,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Includes, LayeringCases,
         IncludeCase{"ExprIncludesQString", "expr/Complex.cpp", "#include <QString>", false},
         IncludeCase{"FractalHeaderIncludesQtCoreQString", "fractal/Fractal.h", "#include <QtCore/QString>", false},
         IncludeCase{"RenderIncludesQGlobal", "render/Renderer.cpp", "#include <qglobal.h>", false},
-        IncludeCase{"PictureIncludesQFile", "picture/BitmapFile.cpp", "#include <QFile>", false}),
+        IncludeCase{"PictureIncludesQFile", "picture/BitmapFile.cpp", "#include <QFile>", false},
+        IncludeCase{"ViewportIncludesQPointF", "viewport/Viewport.h", "#include <QPointF>", false}),
     [](const ::testing::TestParamInfo<IncludeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LayeringTree, BuildFoldersAreNotSources)

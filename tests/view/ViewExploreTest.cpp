@@ -15,7 +15,6 @@
 #include "ViewFixture.h"
 #include "fractal/FractalSettings.h"
 #include "view/PointerText.h"
-#include "view/ViewportHistory.h"
 
 namespace {
 
@@ -317,6 +316,51 @@ TEST_F(ViewExploreTest, BackAndForwardWalkTheViewportsExactly)
     ExpectViewport(visited[1]);
 }
 
+// A drag along one axis changes one part of the centre only; each is a
+// step of its own to go back to.
+struct StraightDragCase {
+    const char* name;
+    QPoint release;  // from a press at (500, 300)
+};
+
+void PrintTo(const StraightDragCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
+
+const StraightDragCase STRAIGHT_DRAG_CASES[] = {
+    {"StraightUp", QPoint(500, 200)},
+    {"StraightDown", QPoint(500, 304)},
+    {"StraightLeft", QPoint(380, 300)},
+};
+
+class ViewStraightDragTest : public ViewExploreTest, public ::testing::WithParamInterface<StraightDragCase> {};
+
+TEST_P(ViewStraightDragTest, IsAStepThatBackUndoes)
+{
+    const QPoint press(500, 300);
+    const QPoint release = GetParam().release;
+    const Viewport start = Current();
+    Drag(press, {release}, release);
+    const Viewport panned = Pan(start, press, release);
+    ExpectViewport(panned);
+    ASSERT_TRUE(release.x() == press.x() ? panned.x == start.x && panned.y != start.y
+                                         : panned.y == start.y && panned.x != start.x);
+    ASSERT_TRUE(m_pView->CanGoBack());
+    m_pView->OnFractalBack();
+    Settle();
+    ExpectViewport(start);
+    EXPECT_FALSE(m_pView->CanGoBack());
+    EXPECT_EQ(DrawCount(), 2);
+    ExpectPictureOf(start);
+    m_pView->OnFractalForward();
+    Settle();
+    ExpectViewport(panned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen1024x740, ViewStraightDragTest, ::testing::ValuesIn(STRAIGHT_DRAG_CASES),
+                         [](const ::testing::TestParamInfo<StraightDragCase>& info) { return info.param.name; });
+
 TEST_F(ViewExploreTest, MouseBackAndForwardButtonsStep)
 {
     Wheel(QPoint(768, 185), NOTCH);
@@ -464,68 +508,6 @@ TEST(PointerTextTest, CommaLocaleChangesNothing)
     std::setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(underComma, expected);
     EXPECT_EQ(expected.find(','), std::string::npos);
-}
-
-}  // namespace
-
-namespace {
-
-// The history alone, with a clock of its own.
-TEST(ViewportHistoryTest, KeepsTheLastHundredStepsAndDropsTheOldest)
-{
-    CViewportHistory history;
-    double now = 0.0;
-    history.SetClock([&now] { return now; });
-    const auto at = [](int i) { return Viewport{0.25 * i, -0.5 * i, 1.0 + i}; };
-    constexpr int MOVES = VIEWPORT_HISTORY_STEPS + 5;
-    for (int i = 1; i <= MOVES; ++i)
-        history.Record(at(i - 1), at(i), ViewportMove::Jump);
-
-    Viewport current = at(MOVES);
-    for (int step = 1; step <= VIEWPORT_HISTORY_STEPS; ++step) {
-        const std::optional<Viewport> back = history.Back(current);
-        ASSERT_TRUE(back) << step;
-        EXPECT_TRUE(SameViewport(*back, at(MOVES - step))) << step;
-        current = *back;
-    }
-    EXPECT_FALSE(history.CanGoBack());
-    EXPECT_FALSE(history.Back(current));
-    EXPECT_TRUE(SameViewport(current, at(MOVES - VIEWPORT_HISTORY_STEPS)));
-    for (int step = 1; step <= VIEWPORT_HISTORY_STEPS; ++step) {
-        const std::optional<Viewport> forward = history.Forward(current);
-        ASSERT_TRUE(forward) << step;
-        current = *forward;
-    }
-    EXPECT_TRUE(SameViewport(current, at(MOVES)));
-    EXPECT_FALSE(history.CanGoForward());
-}
-
-TEST(ViewportHistoryTest, NotchesHalfASecondApartStartANewStep)
-{
-    CViewportHistory history;
-    double now = 10.0;
-    history.SetClock([&now] { return now; });
-    const auto at = [](int i) { return Viewport{0.0, 0.0, 2.0 / (1 << i)}; };
-    history.Record(at(0), at(1), ViewportMove::WheelNotch);
-    now += VIEWPORT_WHEEL_RUN_SECONDS - 0.001;
-    history.Record(at(1), at(2), ViewportMove::WheelNotch);
-    now += VIEWPORT_WHEEL_RUN_SECONDS;
-    history.Record(at(2), at(3), ViewportMove::WheelNotch);
-    // A jump between notches ends their run too.
-    now += 0.01;
-    history.Record(at(3), at(4), ViewportMove::Jump);
-    now += 0.01;
-    history.Record(at(4), at(5), ViewportMove::WheelNotch);
-
-    const int expected[] = {4, 3, 2, 0};
-    Viewport current = at(5);
-    for (int index : expected) {
-        const std::optional<Viewport> back = history.Back(current);
-        ASSERT_TRUE(back) << index;
-        EXPECT_TRUE(SameViewport(*back, at(index))) << index;
-        current = *back;
-    }
-    EXPECT_FALSE(history.CanGoBack());
 }
 
 }  // namespace

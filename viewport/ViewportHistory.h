@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "render/Renderer.h"
+#include "viewport/Viewport.h"
 
 inline constexpr int VIEWPORT_HISTORY_STEPS = 100;
 inline constexpr double VIEWPORT_WHEEL_RUN_SECONDS = 0.5;
@@ -26,12 +26,14 @@ enum class ViewportMove {
     WheelNotch,  // one notch of the wheel
 };
 
-class CViewportHistory {
+template <class Number>
+class CBasicViewportHistory {
 public:
+    using Viewport = BasicViewport<Number>;
     // Seconds from any fixed point, never going back.
     using Clock = std::function<double()>;
 
-    CViewportHistory();
+    CBasicViewportHistory();
     // An empty clock goes back to the steady clock.
     void SetClock(Clock clock);
 
@@ -58,5 +60,5 @@ private:
     double m_dLastNotch = 0.0;
 };
 
-// Same centre and size, bit for bit where it matters: a NaN never equals.
-bool SameViewport(const Viewport& a, const Viewport& b);
+extern template class CBasicViewportHistory<double>;
+using CViewportHistory = CBasicViewportHistory<double>;

@@ -1,24 +1,21 @@
-#include "view/ViewportHistory.h"
+#include "viewport/ViewportHistory.h"
 
 #include <chrono>
-#include <cmath>
 
-bool SameViewport(const Viewport& a, const Viewport& b)
-{
-    return a.x == b.x && a.y == b.y && a.size == b.size;
-}
-
-CViewportHistory::CViewportHistory()
+template <class Number>
+CBasicViewportHistory<Number>::CBasicViewportHistory()
 {
     m_Back.reserve(VIEWPORT_HISTORY_STEPS);
 }
 
-void CViewportHistory::SetClock(Clock clock)
+template <class Number>
+void CBasicViewportHistory<Number>::SetClock(Clock clock)
 {
     m_Clock = std::move(clock);
 }
 
-double CViewportHistory::Now() const
+template <class Number>
+double CBasicViewportHistory<Number>::Now() const
 {
     if (m_Clock)
         return m_Clock();
@@ -26,7 +23,8 @@ double CViewportHistory::Now() const
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void CViewportHistory::Record(const Viewport& before, const Viewport& after, ViewportMove move)
+template <class Number>
+void CBasicViewportHistory<Number>::Record(const Viewport& before, const Viewport& after, ViewportMove move)
 {
     if (move == ViewportMove::WheelNotch) {
         const double now = Now();
@@ -41,7 +39,7 @@ void CViewportHistory::Record(const Viewport& before, const Viewport& after, Vie
     }
     // An empty viewport (the zero one a view starts with before its first
     // Draw) shows nothing: no step leads back to it.
-    if (SameViewport(before, after) || !(before.size > 0.0) || !std::isfinite(before.size))
+    if (SameViewport(before, after) || !ShowsPicture(before))
         return;
     if (m_Back.size() == static_cast<std::size_t>(VIEWPORT_HISTORY_STEPS))
         m_Back.erase(m_Back.begin());
@@ -53,6 +51,7 @@ namespace {
 
 // The last viewport of `from`, with `current` kept at the end of `to` for
 // the way back; nothing when `from` has none.
+template <class Viewport>
 std::optional<Viewport> TakeStep(std::vector<Viewport>& from, std::vector<Viewport>& to, const Viewport& current)
 {
     if (from.empty())
@@ -65,21 +64,26 @@ std::optional<Viewport> TakeStep(std::vector<Viewport>& from, std::vector<Viewpo
 
 }  // namespace
 
-std::optional<Viewport> CViewportHistory::Back(const Viewport& current)
+template <class Number>
+auto CBasicViewportHistory<Number>::Back(const Viewport& current) -> std::optional<Viewport>
 {
     m_bInWheelRun = false;
     return TakeStep(m_Back, m_Forward, current);
 }
 
-std::optional<Viewport> CViewportHistory::Forward(const Viewport& current)
+template <class Number>
+auto CBasicViewportHistory<Number>::Forward(const Viewport& current) -> std::optional<Viewport>
 {
     m_bInWheelRun = false;
     return TakeStep(m_Forward, m_Back, current);
 }
 
-void CViewportHistory::DropStepsTo(const Viewport& current)
+template <class Number>
+void CBasicViewportHistory<Number>::DropStepsTo(const Viewport& current)
 {
     m_bInWheelRun = false;
     while (!m_Back.empty() && SameViewport(m_Back.back(), current))
         m_Back.pop_back();
 }
+
+template class CBasicViewportHistory<double>;
