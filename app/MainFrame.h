@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "app/LockKeys.h"
-#include "render/Renderer.h"
+#include "render/PictureGrid.h"
 
 class CZentavoView;
 struct CommandInfo;

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "fractal/Profile.h"
-#include "render/Renderer.h"
+#include "render/PictureGrid.h"
 
 class CMainFrame;
 class CZentavoDoc;

@@ -14,7 +14,8 @@
 #include "PlainLoop.h"
 #include "fractal/Fractal.h"
 #include "fractal/FractalSettings.h"
-#include "render/Renderer.h"
+#include "render/ColorRule.h"
+#include "render/PictureGrid.h"
 
 namespace {
 
@@ -77,8 +78,8 @@ int main(int argc, char** argv)
     if (ConfigureFractal(fractal, settings) != ERR_NONE)
         return Usage("the formula does not compile");
 
-    const GridExtent extent = MeasurePicture(viewport, screen);
-    const ViewGrid grid = ComputeGrid(viewport.size, screen);
+    const PictureGrid grid = ScreenPictureGrid(viewport, screen);
+    const PictureGrid& extent = grid;
     std::vector<uint32_t> pixels(static_cast<size_t>(extent.columns) * extent.rows);
     const double left = viewport.x - viewport.size;
     const double top = viewport.y - viewport.size;

@@ -6,17 +6,15 @@
 #include <thread>
 
 #include "BenchPictures.h"
-#include "render/FastRenderer.h"
+#include "render/PictureRequest.h"
 
 namespace {
 
-class NullSink : public IPixelSink {
+// Colours every row, as the window and zentavo-render do, and keeps a sum.
+class NullSink : public CColoringRowSink {
 public:
-    ScreenMetrics GetScreenMetrics() override { return {1920, 1031}; }
-    void SetStatusText(const char*) override {}
-    void ShowCursor(bool) override {}
-    void SetPixel(int, int, uint32_t colorref) override { m_Sum += colorref; }
-    void SetRow(int, const uint32_t* colorrefs, int count) override
+    NullSink(const ColorRule& rule, int columns) : CColoringRowSink(rule, columns) {}
+    void TakeColors(int, const uint32_t* colorrefs, int count) override
     {
         for (int k = 0; k < count; ++k)
             m_Sum += colorrefs[k];
@@ -31,12 +29,13 @@ void BM_RenderDefaultPicture(benchmark::State& state)
     CFractal fractal;
     bench::SetUpFractal(fractal, static_cast<int>(state.range(0)));
     const Viewport viewport{0.0, 0.0, 2.0};
-    RenderOptions options;
-    options.fast = state.range(1) != 0;
-    options.threads = static_cast<int>(state.range(2));
-    NullSink sink;
+    PictureRequest request{fractal, viewport, ScreenPictureGrid(viewport, ScreenMetrics{1920, 1031}), ColorRule{0x1F0000}};
+    request.options.fast = state.range(1) != 0;
+    request.options.threads = static_cast<int>(state.range(2));
+    NullSink sink(request.color, request.grid.columns);
+    IRenderObserver unwatched;
     for (auto _ : state)
-        RenderPicture(fractal, viewport, 0x1F0000, sink, options);
+        RenderPicture(request, sink, unwatched);
     benchmark::DoNotOptimize(sink.m_Sum);
     state.counters["cores"] = std::thread::hardware_concurrency();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1920 * 1031);

@@ -12,6 +12,7 @@
 #include "cli/CliOptions.h"
 #include "cli/PictureSink.h"
 #include "cli/ReadOnlyProfile.h"
+#include "cli/RenderProgress.h"
 #include "expr/ComplexParser.h"
 #include "expr/ExpressionEngine.h"
 #include "fractal/Fractal.h"
@@ -21,7 +22,7 @@
 #include "picture/PngStream.h"
 #include "picture/SavePicture.h"
 #include "profile/QSettingsProfile.h"
-#include "render/FastRenderer.h"
+#include "render/PictureRequest.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -250,7 +251,7 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
         return Fail(err, CLI_FAILED, folderProblem);
 
     const Viewport viewport = SettingsViewport(settings);
-    const GridExtent extent = MeasurePicture(viewport, request.screen);
+    const PictureGrid extent = ScreenPictureGrid(viewport, request.screen);
     if (extent.columns == 0 || extent.rows == 0)
         return Fail(err, CLI_FAILED, "The centre " + ShortestText(settings.XPos) + ", " + ShortestText(settings.YPos)
                                          + " and size " + ShortestText(settings.Size)
@@ -281,11 +282,11 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
     if (!begun)
         return Fail(err, CLI_FAILED, failure);
 
+    PictureRequest picture{*fractal, viewport, extent, ColorRule{settings.Color}};
+    picture.options.threads = request.threads;
     CRenderProgress progress(err, env.bErrIsTerminal, env.clock);
-    CStreamingPictureSink sink(request.screen, extent, progress, stream);
-    RenderOptions options;
-    options.threads = request.threads;
-    RenderPicture(*fractal, viewport, settings.Color, sink, options);
+    CStreamingPictureSink sink(picture.color, extent.columns, stream);
+    RenderPicture(picture, sink, progress);
     if (!stream.Finish())
         return Fail(err, CLI_FAILED, failure.empty() ? "The picture could not be written." : failure);
 

@@ -1,6 +1,6 @@
 // The fast renderer against the plain loop on small random screens,
 // viewports, kinds, bounds, constants and formulas: the same pixels, the
-// same status and cursor calls, and the engine left in the same state.
+// same observer calls, and the engine left in the same state.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,25 +8,25 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "render/FastRenderer.h"
+#include "render/PictureRequest.h"
 
 namespace {
 
-class RecordingSink : public IPixelSink {
+// Every row's colours, and the observer's calls among them.
+class RecordingSink : public CColoringRowSink, public IRenderObserver {
 public:
-    explicit RecordingSink(ScreenMetrics metrics) : m_Metrics(metrics) {}
+    RecordingSink(const ColorRule& rule, int columns) : CColoringRowSink(rule, columns) {}
 
-    ScreenMetrics GetScreenMetrics() override { return m_Metrics; }
-    void SetStatusText(const char* text) override { events += std::string("status ") + text + ";"; }
-    void ShowCursor(bool show) override { events += show ? "show;" : "hide;"; }
-    void SetPixel(int column, int row, uint32_t colorref) override
+    void TakeColors(int row, const uint32_t* colorrefs, int count) override
     {
-        pixels.push_back(static_cast<uint32_t>(column));
         pixels.push_back(static_cast<uint32_t>(row));
-        pixels.push_back(colorref);
+        pixels.push_back(static_cast<uint32_t>(count));
+        pixels.insert(pixels.end(), colorrefs, colorrefs + count);
     }
+    void BeginPicture(int rows) override { events += "begin " + std::to_string(rows) + ";"; }
+    void RowDone(int row) override { events += "row " + std::to_string(row) + ";"; }
+    void EndPicture() override { events += "end;"; }
 
-    ScreenMetrics m_Metrics;
     std::string events;
     std::vector<uint32_t> pixels;
 };
@@ -89,10 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             fractal->m_Engine.Compile(formula.c_str());
     }
 
-    RecordingSink plainSink(screen);
-    RecordingSink fastSink(screen);
-    RenderPicture(plain, viewport, color, plainSink, RenderOptions{1, false});
-    RenderPicture(fast, viewport, color, fastSink, RenderOptions{threads, true});
+    const PictureGrid grid = ScreenPictureGrid(viewport, screen);
+    RecordingSink plainSink(ColorRule{color}, grid.columns);
+    RecordingSink fastSink(ColorRule{color}, grid.columns);
+    PictureRequest plainRequest(plain, viewport, grid, ColorRule{color});
+    plainRequest.options = RenderOptions{1, false};
+    PictureRequest fastRequest(fast, viewport, grid, ColorRule{color});
+    fastRequest.options = RenderOptions{threads, true};
+    RenderPicture(plainRequest, plainSink, plainSink);
+    RenderPicture(fastRequest, fastSink, fastSink);
     FUZZ_CHECK(plainSink.events == fastSink.events);
     FUZZ_CHECK(plainSink.pixels == fastSink.pixels);
     ExpectSameEngine(plain.m_Engine, fast.m_Engine);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "render/Renderer.h"
+#include "render/PictureGrid.h"
 
 // Larger screens would ask for pictures of gigabytes.
 inline constexpr int MAX_SCREEN_SIDE = 16384;

@@ -25,7 +25,7 @@
 #include "picture/AutoSavePath.h"
 #include "picture/PixelBufferSource.h"
 #include "picture/SavePicture.h"
-#include "render/FastRenderer.h"
+#include "render/PictureRequest.h"
 #include "view/PointerText.h"
 
 namespace {
@@ -65,46 +65,42 @@ private:
 
 // The renderer's sink over the view's backing image. The image is the
 // size of the grid; pixels outside it are clipped, as a window clips.
-class CImageSink : public IPixelSink {
+class CImageSink : public CColoringRowSink {
 public:
-    CImageSink(QImage& image, ScreenMetrics metrics, std::function<void(const char*)> status)
-        : m_Image(image), m_Metrics(metrics), m_Status(std::move(status))
-    {
-    }
+    CImageSink(QImage& image, const ColorRule& rule) : CColoringRowSink(rule, image.width()), m_Image(image) {}
 
-    ScreenMetrics GetScreenMetrics() override { return m_Metrics; }
-    void SetStatusText(const char* text) override { m_Status(text); }
-    void ShowCursor(bool show) override
-    {
-        if (show)
-            m_Cursor.Show();
-        else
-            m_Cursor.Hide();
-    }
-    void SetPixel(int column, int row, uint32_t colorref) override
-    {
-        if (column < 0 || row < 0 || column >= m_Image.width() || row >= m_Image.height())
-            return;
-        reinterpret_cast<QRgb*>(m_Image.scanLine(row))[column] = ToRgb(colorref);
-    }
-    void SetRow(int row, const uint32_t* colorrefs, int count) override
+    void TakeColors(int row, const uint32_t* colorrefs, int count) override
     {
         if (row < 0 || row >= m_Image.height())
             return;
         QRgb* line = reinterpret_cast<QRgb*>(m_Image.scanLine(row));
         const int columns = std::min(count, m_Image.width());
         for (int column = 0; column < columns; ++column)
-            line[column] = ToRgb(colorrefs[column]);
-    }
-
-    static QRgb ToRgb(uint32_t colorref)
-    {
-        return 0xFF000000u | ColorrefToRgb(colorref);  // opaque
+            line[column] = 0xFF000000u | ColorrefToRgb(colorrefs[column]);  // opaque
     }
 
 private:
     QImage& m_Image;
-    ScreenMetrics m_Metrics;
+};
+
+// What the window shows while a picture is drawn: the wait text with the
+// cursor hidden, then the cursor back and "Ready".
+class CDrawingObserver : public IRenderObserver {
+public:
+    explicit CDrawingObserver(std::function<void(const char*)> status) : m_Status(std::move(status)) {}
+
+    void BeginPicture(int) override
+    {
+        m_Status(STATUS_DRAWING);
+        m_Cursor.Hide();
+    }
+    void EndPicture() override
+    {
+        m_Cursor.Show();
+        m_Status(STATUS_READY);
+    }
+
+private:
     std::function<void(const char*)> m_Status;
     CHiddenCursor m_Cursor;
 };
@@ -560,7 +556,7 @@ void CZentavoView::OnDraw()
         const Viewport viewport = m_Viewport;
         // The new picture replaces the old one whole, as an erased window
         // would; a viewport that draws nothing leaves an empty view.
-        const GridExtent extent = MeasurePicture(viewport, metrics);
+        const PictureGrid extent = ScreenPictureGrid(viewport, metrics);
         const long long pixels = static_cast<long long>(extent.columns) * extent.rows;
         QString refusal;
         if (pixels > m_nMaxPicturePixels) {
@@ -584,8 +580,10 @@ void CZentavoView::OnDraw()
         if (refusal.isEmpty()) {
             if (!m_Picture.isNull())
                 m_Picture.fill(BACKGROUND);
-            CImageSink sink(m_Picture, metrics, [this](const char* text) { SetStatusText(QString::fromUtf8(text)); });
-            RenderPicture(m_Fractal, viewport, g_Settings.Color, sink);
+            const PictureRequest request{m_Fractal, viewport, extent, ColorRule{g_Settings.Color}};
+            CImageSink sink(m_Picture, request.color);
+            CDrawingObserver observer([this](const char* text) { SetStatusText(QString::fromUtf8(text)); });
+            RenderPicture(request, sink, observer);
             m_DrawnViewport = viewport;
         } else {
             // The viewport goes back to the picture still shown, so that a

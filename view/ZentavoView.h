@@ -20,7 +20,7 @@
 
 #include "expr/Complex.h"
 #include "fractal/Fractal.h"
-#include "render/Renderer.h"
+#include "render/PictureGrid.h"
 #include "viewport/ViewportHistory.h"
 
 class IProfile;

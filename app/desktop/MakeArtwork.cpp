@@ -17,34 +17,31 @@
 #include "expr/ExpressionEngine.h"
 #include "fractal/Fractal.h"
 #include "fractal/FractalSettings.h"
-#include "render/FastRenderer.h"
+#include "render/PictureRequest.h"
 #include "view/ZentavoView.h"
 
 namespace {
 
 // The picture as the view keeps it: one pixel per grid point, a COLORREF
 // shown with its low 24 bits.
-class CImageSink : public IPixelSink {
+class CImageSink : public CColoringRowSink {
 public:
-    CImageSink(const ScreenMetrics& metrics, const GridExtent& extent)
-        : m_Metrics(metrics)
-        , m_Image(std::max(extent.columns, 1), std::max(extent.rows, 1), QImage::Format_RGB32)
+    CImageSink(const ColorRule& rule, const PictureGrid& grid)
+        : CColoringRowSink(rule, grid.columns)
+        , m_Image(std::max(grid.columns, 1), std::max(grid.rows, 1), QImage::Format_RGB32)
     {
         m_Image.fill(Qt::white);
     }
-    ScreenMetrics GetScreenMetrics() override { return m_Metrics; }
-    void SetStatusText(const char*) override {}
-    void ShowCursor(bool) override {}
-    void SetPixel(int column, int row, uint32_t colorref) override
+    void TakeColors(int row, const uint32_t* colorrefs, int count) override
     {
-        if (column < 0 || row < 0 || column >= m_Image.width() || row >= m_Image.height())
+        if (row < 0 || row >= m_Image.height())
             return;
-        m_Image.setPixel(column, row, 0xFF000000u | ColorrefToRgb(colorref));
+        for (int column = 0; column < count && column < m_Image.width(); ++column)
+            m_Image.setPixel(column, row, 0xFF000000u | ColorrefToRgb(colorrefs[column]));
     }
     const QImage& Image() const { return m_Image; }
 
 private:
-    ScreenMetrics m_Metrics;
     QImage m_Image;
 };
 
@@ -72,8 +69,10 @@ bool Render(const Scene& scene, const QString& folder)
         return false;
     }
     const Viewport viewport{scene.x, scene.y, scene.size};
-    CImageSink sink(metrics, MeasurePicture(viewport, metrics));
-    RenderPicture(fractal, viewport, scene.color, sink);
+    const PictureRequest request{fractal, viewport, ScreenPictureGrid(viewport, metrics), ColorRule{scene.color}};
+    CImageSink sink(request.color, request.grid);
+    IRenderObserver unwatched;
+    RenderPicture(request, sink, unwatched);
     // The window shows the top left of the grid; so does the manual.
     const QImage picture = sink.Image().copy(0, 0, metrics.width, metrics.height);
     const QString path = QDir(folder).filePath(QString::fromLatin1(scene.file));

@@ -60,21 +60,21 @@ namespace {
 
 // Keeps every pixel the loop sets, growing with it, so that the picture's
 // size is whatever the loop drew.
-class CImageSink : public IPixelSink {
+class CImageSink : public CColoringRowSink {
 public:
-    explicit CImageSink(const ScreenMetrics& screen) : m_Screen(screen) {}
-    ScreenMetrics GetScreenMetrics() override { return m_Screen; }
-    void SetStatusText(const char*) override {}
-    void ShowCursor(bool) override {}
-    void SetPixel(int column, int row, uint32_t colorref) override
+    CImageSink(const ColorRule& rule, int columns) : CColoringRowSink(rule, columns) {}
+    void TakeColors(int row, const uint32_t* colorrefs, int count) override
     {
         if (static_cast<size_t>(row) >= m_Rows.size())
             m_Rows.resize(static_cast<size_t>(row) + 1);
         std::vector<QRgb>& line = m_Rows[static_cast<size_t>(row)];
-        if (static_cast<size_t>(column) >= line.size())
-            line.resize(static_cast<size_t>(column) + 1, qRgb(0, 0, 0));
-        // COLORREF 0x00BBGGRR; what lies above the low 24 bits is not shown.
-        line[static_cast<size_t>(column)] = qRgb(colorref & 0xff, (colorref >> 8) & 0xff, (colorref >> 16) & 0xff);
+        for (int column = 0; column < count; ++column) {
+            if (static_cast<size_t>(column) >= line.size())
+                line.resize(static_cast<size_t>(column) + 1, qRgb(0, 0, 0));
+            // COLORREF 0x00BBGGRR; what lies above the low 24 bits is not shown.
+            const uint32_t colorref = colorrefs[column];
+            line[static_cast<size_t>(column)] = qRgb(colorref & 0xff, (colorref >> 8) & 0xff, (colorref >> 16) & 0xff);
+        }
     }
 
     QImage Image() const
@@ -91,7 +91,6 @@ public:
     }
 
 private:
-    ScreenMetrics m_Screen;
     std::vector<std::vector<QRgb>> m_Rows;
 };
 
@@ -102,8 +101,11 @@ QImage CorePicture(const FractalSettings& settings, const ScreenMetrics& screen)
     auto fractal = std::make_unique<CFractal>();
     DefineIteratorVariables(fractal->m_Engine);
     ConfigureFractal(*fractal, settings);
-    CImageSink sink(screen);
-    RenderPicturePlain(*fractal, Viewport{settings.XPos, settings.YPos, settings.Size}, settings.Color, sink);
+    const Viewport viewport{settings.XPos, settings.YPos, settings.Size};
+    const PictureRequest request{*fractal, viewport, ScreenPictureGrid(viewport, screen), ColorRule{settings.Color}};
+    CImageSink sink(request.color, request.grid.columns);
+    IRenderObserver unwatched;
+    RenderPicturePlain(request, sink, unwatched);
     return sink.Image();
 }
 

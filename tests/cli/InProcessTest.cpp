@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "CliTestSupport.h"
-#include "cli/PictureSink.h"
+#include "cli/RenderProgress.h"
 #include "cli/ReadOnlyProfile.h"
 #include "cli/RenderCli.h"
 #include "expr/ExpressionEngine.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/FastRenderer.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -20,33 +21,37 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 
 // The whole picture in one array, and the order the rows came in.
-class PictureSink : public IPixelSink {
+class PictureSink : public CColoringRowSink, public IRenderObserver {
 public:
-    PictureSink(ScreenMetrics metrics, GridExtent extent)
-        : m_Metrics(metrics), extent(extent), pixels(static_cast<size_t>(extent.columns) * extent.rows, 0xDEADBEEF)
+    PictureSink(int color, PictureGrid extent)
+        : CColoringRowSink(ColorRule{color}, extent.columns), extent(extent),
+          pixels(static_cast<size_t>(extent.columns) * extent.rows, 0xDEADBEEF)
     {
     }
 
-    ScreenMetrics GetScreenMetrics() override { return m_Metrics; }
-    void SetStatusText(const char* text) override { events.push_back(text); }
-    void ShowCursor(bool show) override { events.push_back(show ? "show" : "hide"); }
-    void SetPixel(int column, int row, uint32_t colorref) override
+    void BeginPicture(int rows) override { events.push_back("begin " + std::to_string(rows)); }
+    void RowDone(int row) override
     {
-        if (column < 0 || column >= extent.columns || row < 0 || row >= extent.rows) {
+        if (row != lastRow)
+            events.push_back("row not taken");
+    }
+    void EndPicture() override { events.push_back("end"); }
+    void TakeColors(int row, const uint32_t* colorrefs, int count) override
+    {
+        if (count != extent.columns || row < 0 || row >= extent.rows) {
             ++outside;
             return;
         }
-        if (row != lastRow) {
-            if (row < lastRow)
-                ++outOfOrder;
-            lastRow = row;
+        if (row <= lastRow)
+            ++outOfOrder;
+        lastRow = row;
+        for (int column = 0; column < count; ++column) {
+            pixels[static_cast<size_t>(row) * extent.columns + column] = colorrefs[column];
+            ++set;
         }
-        pixels[static_cast<size_t>(row) * extent.columns + column] = colorref;
-        ++set;
     }
 
-    ScreenMetrics m_Metrics;
-    GridExtent extent;
+    PictureGrid extent;
     std::vector<uint32_t> pixels;
     std::vector<std::string> events;
     int set = 0;
@@ -205,16 +210,16 @@ void CompareWithPlain(int threads)
 {
     for (const PictureCase& c : Pictures()) {
         SCOPED_TRACE(c.name + ", threads " + std::to_string(threads));
-        const GridExtent extent = MeasurePicture(c.viewport, c.screen);
+        const PictureGrid extent = ScreenPictureGrid(c.viewport, c.screen);
         ViewFractal plainFractal(c);
-        PictureSink plain(c.screen, extent);
-        RenderPicturePlain(plainFractal, c.viewport, 0x010203, plain);
+        PictureSink plain(0x010203, extent);
+        RenderPicturePlain(PictureRequest{plainFractal, c.viewport, extent, ColorRule{0x010203}}, plain, plain);
 
         ViewFractal fastFractal(c);
-        PictureSink fast(c.screen, extent);
-        RenderOptions options;
-        options.threads = threads;
-        RenderPicture(fastFractal, c.viewport, 0x010203, fast, options);
+        PictureSink fast(0x010203, extent);
+        PictureRequest request{fastFractal, c.viewport, extent, ColorRule{0x010203}};
+        request.options.threads = threads;
+        RenderPicture(request, fast, fast);
 
         EXPECT_EQ(fast.events, plain.events);
         EXPECT_EQ(plain.outside, 0);
@@ -253,8 +258,9 @@ TEST(FastRendererTest, ThePicturesHaveDetail)
     const std::vector<PictureCase> cases = Pictures();
     for (const PictureCase& c : cases) {
         ViewFractal fractal(c);
-        PictureSink sink(c.screen, MeasurePicture(c.viewport, c.screen));
-        RenderPicture(fractal, c.viewport, 1, sink);
+        const PictureGrid extent = ScreenPictureGrid(c.viewport, c.screen);
+        PictureSink sink(1, extent);
+        RenderPicture(PictureRequest{fractal, c.viewport, extent, ColorRule{1}}, sink, sink);
         std::vector<bool> seen(256, false);
         int distinct = 0;
         for (uint32_t p : sink.pixels)
@@ -268,31 +274,37 @@ TEST(FastRendererTest, ThePicturesHaveDetail)
     EXPECT_GT(withDetail, static_cast<int>(cases.size()) / 3);
 }
 
-// A sink that takes whole rows gets them, and SetPixel is not called.
-TEST(FastRendererTest, RowsGoToARowSink)
+// The sink gets every row once, whole, from the top down, and the observer
+// hears of each after the sink has it.
+TEST(FastRendererTest, RowsGoToTheSinkInOrder)
 {
-    struct RowSink : IPixelSink {
-        ScreenMetrics GetScreenMetrics() override { return {40, 30}; }
-        void SetStatusText(const char*) override {}
-        void ShowCursor(bool) override {}
-        void SetPixel(int, int, uint32_t) override { ++pixels; }
-        void SetRow(int row, const uint32_t*, int count) override
+    struct RowSink : IRowSink, IRenderObserver {
+        void TakeRow(int row, const int*, int count) override
         {
             rows.push_back(row);
             width = count;
         }
-        int pixels = 0;
+        void BeginPicture(int count) override { begun = count; }
+        void RowDone(int row) override { done.push_back(row); }
+        int begun = -1;
         int width = 0;
         std::vector<int> rows;
-    } sink;
-    PictureCase c{"", 0, 2.0, {}, {0, 0, 2.0}, {40, 30}, nullptr, nullptr};
-    ViewFractal fractal(c);
-    RenderPicture(fractal, c.viewport, 0x1F0000, sink);
-    EXPECT_EQ(sink.pixels, 0);
-    EXPECT_EQ(sink.width, 40);
-    ASSERT_EQ(sink.rows.size(), static_cast<size_t>(MeasurePicture(c.viewport, c.screen).rows));
-    for (size_t r = 0; r < sink.rows.size(); ++r)
-        EXPECT_EQ(sink.rows[r], static_cast<int>(r));
+        std::vector<int> done;
+    };
+    for (int threads : {1, 4}) {
+        RowSink sink;
+        PictureCase c{"", 0, 2.0, {}, {0, 0, 2.0}, {40, 30}, nullptr, nullptr};
+        ViewFractal fractal(c);
+        PictureRequest request{fractal, c.viewport, ScreenPictureGrid(c.viewport, c.screen), ColorRule{0x1F0000}};
+        request.options.threads = threads;
+        EXPECT_EQ(RenderPicture(request, sink, sink), RenderOutcome::Complete);
+        EXPECT_EQ(sink.width, 40);
+        EXPECT_EQ(sink.begun, request.grid.rows);
+        ASSERT_EQ(sink.rows.size(), static_cast<size_t>(request.grid.rows));
+        for (size_t r = 0; r < sink.rows.size(); ++r)
+            EXPECT_EQ(sink.rows[r], static_cast<int>(r));
+        EXPECT_EQ(sink.done, sink.rows);
+    }
 }
 
 // Pictures drawn at the same time from different threads share the pool:
@@ -300,20 +312,23 @@ TEST(FastRendererTest, RowsGoToARowSink)
 TEST(FastRendererTest, PicturesAtTheSameTimeFromTwoThreads)
 {
     PictureCase c{"", 1, 2.0, {-0.8, 0.156}, {0, 0, 1.6}, {90, 70}, nullptr, nullptr};
-    const GridExtent extent = MeasurePicture(c.viewport, c.screen);
+    const PictureGrid extent = ScreenPictureGrid(c.viewport, c.screen);
     ViewFractal plainFractal(c);
-    PictureSink plain(c.screen, extent);
-    RenderPicturePlain(plainFractal, c.viewport, 1, plain);
+    PictureSink plain(1, extent);
+    RenderPicturePlain(PictureRequest{plainFractal, c.viewport, extent, ColorRule{1}}, plain, plain);
 
     std::vector<std::unique_ptr<PictureSink>> sinks;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        sinks.emplace_back(new PictureSink(c.screen, extent));
+        sinks.emplace_back(new PictureSink(1, extent));
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             ViewFractal fractal(c);
-            for (int repeat = 0; repeat < 5; ++repeat)
-                RenderPicture(fractal, c.viewport, 1, *sinks[static_cast<size_t>(t)]);
+            PictureSink& sink = *sinks[static_cast<size_t>(t)];
+            for (int repeat = 0; repeat < 5; ++repeat) {
+                sink.lastRow = -1;
+                RenderPicture(PictureRequest{fractal, c.viewport, extent, ColorRule{1}}, sink, sink);
+            }
         });
     }
     for (std::thread& thread : threads)
@@ -326,12 +341,8 @@ TEST(FastRendererTest, PicturesAtTheSameTimeFromTwoThreads)
 // worker thread is left running (which would end the program).
 TEST(FastRendererTest, AThrowingSinkStopsThePicture)
 {
-    struct ThrowingSink : IPixelSink {
-        ScreenMetrics GetScreenMetrics() override { return {200, 200}; }
-        void SetStatusText(const char*) override {}
-        void ShowCursor(bool) override {}
-        void SetPixel(int, int, uint32_t) override {}
-        void SetRow(int row, const uint32_t*, int) override
+    struct ThrowingSink : IRowSink {
+        void TakeRow(int row, const int*, int) override
         {
             if (row == 5)
                 throw std::runtime_error("disk full");
@@ -343,11 +354,108 @@ TEST(FastRendererTest, AThrowingSinkStopsThePicture)
         ThrowingSink sink;
         PictureCase c{"", 0, 2.0, {}, {0, 0, 2.0}, {200, 200}, nullptr, nullptr};
         ViewFractal fractal(c);
-        RenderOptions options;
-        options.threads = threads;
-        EXPECT_THROW(RenderPicture(fractal, c.viewport, 1, sink, options), std::runtime_error);
+        PictureRequest request{fractal, c.viewport, ScreenPictureGrid(c.viewport, c.screen), ColorRule{1}};
+        request.options.threads = threads;
+        IRenderObserver unwatched;
+        EXPECT_THROW(RenderPicture(request, sink, unwatched), std::runtime_error);
         EXPECT_EQ(sink.rows, 5);
     }
 }
+
+} // namespace
+
+namespace {
+
+// The renderers the request can choose, each held to the same rules.
+struct RendererCase {
+    const char* name;
+    bool fast;
+    int threads;
+};
+
+const RendererCase RENDERER_CASES[] = {{"Plain", false, 1}, {"FastOneThread", true, 1}, {"FastFourThreads", true, 4}};
+
+class RequestTest : public ::testing::TestWithParam<RendererCase> {
+protected:
+    PictureRequest Request(CFractal& fractal, const Viewport& viewport, const PictureGrid& grid) const
+    {
+        PictureRequest request(fractal, viewport, grid, ColorRule{1});
+        request.options.fast = GetParam().fast;
+        request.options.threads = GetParam().threads;
+        return request;
+    }
+};
+
+// Counts every row and every call of the observer; asks to stop once
+// `stopAfter` rows are done.
+struct CountingObserver : IRowSink, IRenderObserver {
+    void TakeRow(int row, const int*, int) override { taken.push_back(row); }
+    void BeginPicture(int) override { ++begun; }
+    void RowDone(int) override { ++done; }
+    bool ShouldStop() override { return done >= stopAfter; }
+    void EndPicture() override { ++ended; }
+    int stopAfter = 1 << 30;
+    int begun = 0;
+    int done = 0;
+    int ended = 0;
+    std::vector<int> taken;
+};
+
+TEST_P(RequestTest, TheObserverStopsThePictureBetweenRows)
+{
+    PictureCase c{"", 0, 2.0, {}, {0, 0, 2.0}, {60, 40}, nullptr, nullptr};
+    ViewFractal fractal(c);
+    CountingObserver observer;
+    observer.stopAfter = 3;
+    EXPECT_EQ(RenderPicture(Request(fractal, c.viewport, ScreenPictureGrid(c.viewport, c.screen)), observer, observer),
+              RenderOutcome::Stopped);
+    EXPECT_EQ(observer.taken, std::vector<int>({0, 1, 2}));
+    EXPECT_EQ(observer.begun, 1);
+    EXPECT_EQ(observer.ended, 1);
+}
+
+TEST_P(RequestTest, AnIterationLimitTheIteratorHasNotIsRefused)
+{
+    PictureCase c{"", 0, 2.0, {}, {0, 0, 2.0}, {60, 40}, nullptr, nullptr};
+    ViewFractal fractal(c);
+    for (int limit : {CFractal::MAX_ITERATIONS - 1, CFractal::MAX_ITERATIONS + 1, 0}) {
+        PictureRequest request = Request(fractal, c.viewport, ScreenPictureGrid(c.viewport, c.screen));
+        request.iterationLimit = limit;
+        CountingObserver observer;
+        EXPECT_EQ(RenderPicture(request, observer, observer), RenderOutcome::Refused) << limit;
+        EXPECT_TRUE(observer.taken.empty());
+        EXPECT_EQ(observer.begun, 0);
+    }
+}
+
+// A grid the caller makes, not the screen's: its columns and rows, column k
+// at the left edge plus k additions of dx, row k likewise from the top.
+TEST_P(RequestTest, AGridOfTheCallersOwnIsDrawnAsItSays)
+{
+    for (int kind : {0, 3}) {
+        PictureCase c{"", kind, 2.0, {-0.8, 0.156}, {-0.5, 0.25, 1.5}, {}, "z = z * z + c", nullptr};
+        PictureGrid grid;
+        grid.columns = 13;
+        grid.rows = 9;
+        grid.dx = 0.31;
+        grid.dy = 0.027;
+        ViewFractal fractal(c);
+        PictureSink sink(1, grid);
+        EXPECT_EQ(RenderPicture(Request(fractal, c.viewport, grid), sink, sink), RenderOutcome::Complete);
+        ViewFractal reference(c);
+        double y = c.viewport.y - c.viewport.size;
+        for (int row = 0; row < grid.rows; ++row, y += grid.dy) {
+            double x = c.viewport.x - c.viewport.size;
+            for (int column = 0; column < grid.columns; ++column, x += grid.dx)
+                ASSERT_EQ(sink.pixels[static_cast<size_t>(row * grid.columns + column)],
+                          ColorForCount(reference.Iterate(CComplex(x, y)), 1))
+                    << "kind " << kind << " at " << column << ", " << row;
+        }
+        EXPECT_EQ(sink.events, std::vector<std::string>({"begin 9", "end"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, RequestTest, ::testing::ValuesIn(RENDERER_CASES),
+                         [](const ::testing::TestParamInfo<RendererCase>& info) { return info.param.name; });
 
 } // namespace

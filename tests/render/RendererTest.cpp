@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/FastRenderer.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -28,21 +29,22 @@ struct Pixel {
     uint32_t color;
 };
 
-// Keeps every pixel and the order of the status and cursor calls.
-class RecordingSink : public IPixelSink {
+// Keeps every pixel and the order of the observer's calls around them.
+class RecordingSink : public IRowSink, public IRenderObserver {
 public:
     explicit RecordingSink(ScreenMetrics metrics) : m_Metrics(metrics) {}
 
-    ScreenMetrics GetScreenMetrics() override { return m_Metrics; }
-    void SetStatusText(const char* text) override { events.push_back(std::string("status:") + text); }
-    void ShowCursor(bool show) override { events.push_back(show ? "cursor:show" : "cursor:hide"); }
-    void SetPixel(int column, int row, uint32_t colorref) override
+    void BeginPicture(int) override { events.push_back("begin"); }
+    void EndPicture() override { events.push_back("end"); }
+    void TakeRow(int row, const int* counts, int columns) override
     {
-        if (pixels.empty() || events.back() != "pixels")
-            events.push_back("pixels");
-        pixels.push_back({column, row, colorref});
-        maxColumn = std::max(maxColumn, column);
-        maxRow = std::max(maxRow, row);
+        for (int column = 0; column < columns; ++column) {
+            if (pixels.empty() || events.back() != "pixels")
+                events.push_back("pixels");
+            pixels.push_back({column, row, ColorForCount(counts[column], m_nColor)});
+            maxColumn = std::max(maxColumn, column);
+            maxRow = std::max(maxRow, row);
+        }
     }
 
     uint32_t At(int column, int row) const
@@ -59,20 +61,22 @@ public:
     int maxColumn = -1;
     int maxRow = -1;
 
-private:
     ScreenMetrics m_Metrics;
+    int m_nColor = 0;
 };
 
-const std::vector<std::string> FRAME_WITH_PIXELS = {"status:Please wait while drawing the fractal", "cursor:hide",
-    "pixels", "cursor:show", "status:Ready"};
-const std::vector<std::string> FRAME_WITHOUT_PIXELS = {"status:Please wait while drawing the fractal",
-    "cursor:hide", "cursor:show", "status:Ready"};
+const std::vector<std::string> FRAME_WITH_PIXELS = {"begin", "pixels", "end"};
+const std::vector<std::string> FRAME_WITHOUT_PIXELS = {"begin", "end"};
 
-using RenderFn = void (*)(CFractal&, const Viewport&, int, IPixelSink&);
+using RenderFn = void (*)(CFractal&, const Viewport&, int, RecordingSink&);
 
-void RenderDefault(CFractal& fractal, const Viewport& viewport, int color, IPixelSink& sink)
+// The picture of the sink's screen, through the renderer given.
+template <RenderOutcome (*Render)(const PictureRequest&, IRowSink&, IRenderObserver&)>
+void RenderOnScreen(CFractal& fractal, const Viewport& viewport, int color, RecordingSink& sink)
 {
-    RenderPicture(fractal, viewport, color, sink);
+    sink.m_nColor = color;
+    const PictureRequest request{fractal, viewport, ScreenPictureGrid(viewport, sink.m_Metrics), ColorRule{color}};
+    EXPECT_EQ(Render(request, sink, sink), RenderOutcome::Complete);
 }
 
 struct Renderer {
@@ -80,7 +84,7 @@ struct Renderer {
     RenderFn render;
 };
 
-const Renderer RENDERERS[] = {{"plain", RenderPicturePlain}, {"default", RenderDefault}};
+const Renderer RENDERERS[] = {{"plain", RenderOnScreen<RenderPicturePlain>}, {"default", RenderOnScreen<RenderPicture>}};
 
 TEST(RendererTest, GridOfA1024By740ScreenAtSize2)
 {
@@ -91,7 +95,7 @@ TEST(RendererTest, GridOfA1024By740ScreenAtSize2)
     EXPECT_EQ(grid.dx, 1.0 / 256);
     EXPECT_EQ(grid.dy, 2.0 / 370);
 
-    const GridExtent extent = MeasurePicture(Viewport{0, 0, 2.0}, screen);
+    const PictureGrid extent = ScreenPictureGrid(Viewport{0, 0, 2.0}, screen);
     EXPECT_EQ(extent.columns, 1024);
     EXPECT_EQ(extent.rows, 741);
 
@@ -139,6 +143,20 @@ TEST(RendererTest, ColourRule)
     EXPECT_EQ(ColorForCount(3, static_cast<int>(0x80000000u)), 0x80000000u);
 }
 
+// The colour step of whole rows gives what the rule gives each count.
+TEST(RendererTest, ColourRowIsTheRuleForEveryCount)
+{
+    std::vector<int> counts;
+    for (int count = -3; count <= CFractal::MAX_ITERATIONS + 1; ++count)
+        counts.push_back(count);
+    for (int color : {0x1F0000, 1, 0, -1, 0x7FFFFFFF, static_cast<int>(0x80000000u), 0x010203}) {
+        std::vector<uint32_t> colors(counts.size(), 0xDEADBEEFu);
+        ColorRow(ColorRule{color}, counts.data(), static_cast<int>(counts.size()), colors.data());
+        for (size_t k = 0; k < counts.size(); ++k)
+            ASSERT_EQ(colors[k], ColorForCount(counts[k], color)) << "count " << counts[k] << " colour " << color;
+    }
+}
+
 TEST(RendererTest, ColourOneGivesTheCountsAsReds)
 {
     for (const Renderer& renderer : RENDERERS) {
@@ -165,7 +183,7 @@ TEST(RendererTest, ColourZeroDrawsBlack)
         ViewFractal fractal;
         RecordingSink sink(ScreenMetrics{64, 48});
         renderer.render(fractal, Viewport{0, 0, 2.0}, 0, sink);
-        const GridExtent extent = MeasurePicture(Viewport{0, 0, 2.0}, ScreenMetrics{64, 48});
+        const PictureGrid extent = ScreenPictureGrid(Viewport{0, 0, 2.0}, ScreenMetrics{64, 48});
         ASSERT_EQ(sink.pixels.size(), static_cast<size_t>(extent.columns) * extent.rows);
         ASSERT_GT(sink.pixels.size(), 64u * 48u - 1);
         for (const Pixel& p : sink.pixels)

@@ -16,25 +16,25 @@
 
 namespace {
 
-class CRecordingSink : public IPixelSink {
+class CRecordingSink : public CColoringRowSink {
 public:
-    CRecordingSink(const ScreenMetrics& metrics, const GridExtent& extent)
-        : m_Metrics(metrics), m_Image(extent.columns, extent.rows, QImage::Format_RGB32)
+    CRecordingSink(const ColorRule& rule, const PictureGrid& grid)
+        : CColoringRowSink(rule, grid.columns), m_Image(grid.columns, grid.rows, QImage::Format_RGB32)
     {
         m_Image.fill(Qt::white);
     }
-    ScreenMetrics GetScreenMetrics() override { return m_Metrics; }
-    void SetStatusText(const char*) override {}
-    void ShowCursor(bool) override {}
-    void SetPixel(int column, int row, uint32_t colorref) override
+    void TakeColors(int row, const uint32_t* colorrefs, int count) override
     {
-        ASSERT_TRUE(m_Image.rect().contains(column, row)) << column << ", " << row;
-        m_Image.setPixel(column, row, qRgb(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF));
+        ASSERT_EQ(count, m_Image.width());
+        for (int column = 0; column < count; ++column) {
+            ASSERT_TRUE(m_Image.rect().contains(column, row)) << column << ", " << row;
+            const uint32_t colorref = colorrefs[column];
+            m_Image.setPixel(column, row, qRgb(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF));
+        }
     }
     const QImage& Image() const { return m_Image; }
 
 private:
-    ScreenMetrics m_Metrics;
     QImage m_Image;
 };
 
@@ -59,11 +59,12 @@ QImage ReferencePicture(const Viewport& viewport, const ScreenMetrics& metrics)
     auto fractal = std::make_unique<CFractal>();
     DefineIteratorVariables(fractal->m_Engine);
     ConfigureFractal(*fractal, g_Settings);
-    const GridExtent extent = MeasurePicture(viewport, metrics);
-    if (extent.columns <= 0 || extent.rows <= 0)
+    const PictureRequest request{*fractal, viewport, ScreenPictureGrid(viewport, metrics), ColorRule{g_Settings.Color}};
+    if (request.grid.columns <= 0 || request.grid.rows <= 0)
         return QImage();
-    CRecordingSink sink(metrics, extent);
-    RenderPicturePlain(*fractal, viewport, g_Settings.Color, sink);
+    CRecordingSink sink(request.color, request.grid);
+    IRenderObserver unwatched;
+    RenderPicturePlain(request, sink, unwatched);
     return sink.Image();
 }
 

@@ -1,0 +1,26 @@
+#include "render/ColorRule.h"
+
+void ColorRow(const ColorRule& rule, const int* counts, int columns, uint32_t* colorrefs)
+{
+    const uint32_t color = static_cast<uint32_t>(rule.color);
+    // ColorForCount without a branch, so that the loop runs many counts at
+    // a time: the same colours.
+    for (int k = 0; k < columns; ++k) {
+        const int count = counts[k];
+        const uint32_t product = color * static_cast<uint32_t>(count);
+        colorrefs[k] = count == -1 || count == 0 ? 0u : product;
+    }
+}
+
+CColoringRowSink::CColoringRowSink(const ColorRule& rule, int columns)
+    : m_Rule(rule), m_Colors(static_cast<std::size_t>(columns > 0 ? columns : 0))
+{
+}
+
+void CColoringRowSink::TakeRow(int row, const int* counts, int columns)
+{
+    if (columns > static_cast<int>(m_Colors.size()))
+        columns = static_cast<int>(m_Colors.size());
+    ColorRow(m_Rule, counts, columns, m_Colors.data());
+    TakeColors(row, m_Colors.data(), columns);
+}

@@ -1,0 +1,67 @@
+#include "render/PictureGrid.h"
+
+#include <climits>
+#include <cstring>
+
+ViewGrid ComputeGrid(double size, const ScreenMetrics& metrics)
+{
+    ViewGrid grid;
+    grid.halfW = metrics.width / 2;
+    grid.halfH = metrics.height / 2;
+    // A zero half gives an infinite or NaN step; the additions end on it
+    // after at most one column or row.
+    grid.dx = size / grid.halfW;
+    grid.dy = size / grid.halfH;
+    return grid;
+}
+
+int MaxGridSteps(int half)
+{
+    const long long h = half > 0 ? half : 0;
+    const long long cap = 4 * h + 16;
+    return cap < INT_MAX ? static_cast<int>(cap) : INT_MAX;
+}
+
+int CountGridSteps(double start, double end, double step, int cap)
+{
+    int count = 0;
+    for (double v = start; end > v && count < cap; v += step)
+        ++count;
+    return count;
+}
+
+PictureGrid ScreenPictureGrid(const Viewport& viewport, const ScreenMetrics& metrics)
+{
+    const ViewGrid spacing = ComputeGrid(viewport.size, metrics);
+    PictureGrid grid;
+    grid.dx = spacing.dx;
+    grid.dy = spacing.dy;
+    grid.columns = CountGridSteps(viewport.x - viewport.size, viewport.x + viewport.size, spacing.dx,
+        MaxGridSteps(spacing.halfW));
+    grid.rows = CountGridSteps(viewport.y - viewport.size, viewport.y + viewport.size, spacing.dy,
+        MaxGridSteps(spacing.halfH));
+    if (grid.columns == 0 || grid.rows == 0) {
+        grid.columns = 0;
+        grid.rows = 0;
+    }
+    return grid;
+}
+
+std::vector<double> GridAxis(double start, double step, int count)
+{
+    std::vector<double> values(static_cast<std::size_t>(count > 0 ? count : 0));
+    double v = start;
+    for (double& value : values) {
+        value = v;
+        v += step;
+    }
+    return values;
+}
+
+int DistinctPrefix(const std::vector<double>& values)
+{
+    for (std::size_t k = 1; k < values.size(); ++k)
+        if (std::memcmp(&values[k], &values[k - 1], sizeof(double)) == 0)
+            return static_cast<int>(k);
+    return static_cast<int>(values.size());
+}

@@ -1,0 +1,48 @@
+// One picture, asked for whole: what to draw (the configured iterator, the
+// viewport and the grid), how to colour it, and with what. RenderPicture
+// counts the grid's points and hands the sink rows of counts; colouring
+// them is the sink's step (ColorRule.h).
+#pragma once
+
+#include "fractal/Fractal.h"
+#include "render/ColorRule.h"
+#include "render/PictureGrid.h"
+#include "render/RowSink.h"
+#include "viewport/Viewport.h"
+
+struct RenderOptions {
+    // Threads that compute rows; 0 means one per CPU the process may use.
+    int threads = 0;
+    // false draws with the plain per-pixel loop.
+    bool fast = true;
+};
+
+struct PictureRequest {
+    PictureRequest(CFractal& fractal, const Viewport& viewport, const PictureGrid& grid, const ColorRule& color)
+        : fractal(fractal), viewport(viewport), grid(grid), color(color)
+    {
+    }
+
+    // The kind, bound, constant and formula (ConfigureFractal). The
+    // renderer leaves its engine as the plain loop's last pixel leaves it.
+    CFractal& fractal;
+    Viewport viewport;
+    PictureGrid grid;
+    // The rule the sink colours the counts with.
+    ColorRule color;
+    // Steps before a point counts as not escaping; the iterator has one.
+    int iterationLimit = CFractal::MAX_ITERATIONS;
+    RenderOptions options;
+};
+
+enum class RenderOutcome {
+    Complete,  // every row of the grid went to the sink
+    Stopped,   // the observer asked to stop
+    Refused,   // the request cannot be drawn (an iteration limit the iterator has not)
+};
+
+// Draws the picture: the observer's BeginPicture, every row of the grid in
+// order (each to the sink, then RowDone), EndPicture. With options.fast
+// the fast renderer on every core, otherwise the plain loop; the counts
+// are those of RenderPicturePlain either way.
+RenderOutcome RenderPicture(const PictureRequest& request, IRowSink& sink, IRenderObserver& observer);

@@ -1,0 +1,265 @@
+// Each worker takes the next row not yet taken, so slow rows spread over
+// the threads. A row goes into one of a few ring slots per thread; a
+// worker waits only when the caller has not yet handed over the row that
+// last used its slot.
+#include "render/RowPipeline.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "fractal/Fractal.h"
+#include "render/WorkerPool.h"
+
+namespace {
+
+// Rows in the ring per thread. A slot holds a row of counts, which the
+// kernels write and the sink takes as they are: the ring can run this far
+// ahead of a thread that the system has paused, or of the caller while it
+// writes the file, and only then must the others wait (16 rows a thread
+// let the workers wait some 2-4% of the time on two CPUs). Fewer where
+// many threads draw a wide picture, so that the ring stays within
+// RING_BYTES.
+constexpr int SLOTS_PER_THREAD = 64;
+constexpr int MIN_SLOTS_PER_THREAD = 16;
+constexpr long long RING_BYTES = 32ll << 20;
+
+int RingRows(int threads, int columns)
+{
+    const long long wanted = static_cast<long long>(threads) * SLOTS_PER_THREAD;
+    const long long fits = RING_BYTES / (static_cast<long long>(sizeof(int)) * (columns > 0 ? columns : 1));
+    const long long least = static_cast<long long>(threads) * MIN_SLOTS_PER_THREAD;
+    return static_cast<int>(wanted < fits ? wanted : (fits > least ? fits : least));
+}
+
+// Per-thread memory, allocated once for the picture.
+struct Worker {
+    std::unique_ptr<KernelScratch> scratch;
+    std::condition_variable wakeUp;
+    Worker() : scratch(new KernelScratch) {}
+};
+
+// The whole row of counts: the kernel's for the distinct columns, the
+// last of them repeated after.
+void ComputeRow(const KernelPicture& picture, int row, Worker& worker, int* counts)
+{
+    RowTask task = picture.base;
+    task.y = picture.ys[static_cast<size_t>(row)];
+    picture.kernel(task, *worker.scratch, counts);
+    std::fill(counts + picture.distinctColumns, counts + picture.columns, counts[picture.distinctColumns - 1]);
+}
+
+class RowPipeline {
+public:
+    // threads counts the caller, which computes rows as well.
+    RowPipeline(const KernelPicture& picture, int threads)
+        : m_Picture(picture),
+          m_SlotCount(RingRows(threads, picture.columns)),
+          m_Buffers(static_cast<size_t>(m_SlotCount) * picture.columns),
+          m_SlotRow(static_cast<size_t>(m_SlotCount), -1),
+          m_SlotWaiter(static_cast<size_t>(m_SlotCount), nullptr)
+    {
+        for (int t = 0; t < threads; ++t)
+            m_Workers.emplace_back();
+        m_CallerWorker = &m_Workers.back();
+    }
+
+    // Hands over every distinct row; false when another picture has the
+    // threads.
+    bool Run(IRowSink& sink, IRenderObserver& observer, int* delivered)
+    {
+        CWorkerPool* pool = CWorkerPool::TryLock();
+        if (!pool)
+            return false;  // another picture has the threads
+        // Every worker but the last runs on a pool thread; the last is the caller's.
+        const int started = pool->Start(&RowPipeline::WorkEntry, this, static_cast<int>(m_Workers.size()) - 1);
+        try {
+            Deliver(sink, observer, delivered);
+        } catch (...) {
+            // A sink that throws: let the workers run out before the
+            // exception leaves, so that no thread works on a dead picture.
+            Stop();
+            if (started > 0)
+                pool->Wait();
+            pool->Unlock();
+            throw;
+        }
+        if (started > 0)
+            pool->Wait();
+        pool->Unlock();
+        return true;
+    }
+
+    bool Stopped() const { return m_bStopped; }
+    // The counts of the last row handed over, while the ring is there.
+    const int* LastRow() const { return m_pLastRow; }
+
+private:
+    // The caller hands the rows over in order. While the next one is not
+    // ready it computes a row itself, one whose slot is already free, and
+    // sleeps only when there is none.
+    void Deliver(IRowSink& sink, IRenderObserver& observer, int* delivered)
+    {
+        for (int row = 0; row < m_Picture.distinctRows; ++row) {
+            if (observer.ShouldStop()) {
+                m_bStopped = true;
+                Stop();
+                return;
+            }
+            const size_t slot = static_cast<size_t>(row % m_SlotCount);
+            for (;;) {
+                {
+                    std::unique_lock<std::mutex> lock(m_Mutex);
+                    if (m_SlotRow[slot] == row)
+                        break;
+                }
+                // Rows below row + m_SlotCount have their slots free.
+                int own = m_NextRow.load();
+                while (own < m_Picture.distinctRows && own < row + m_SlotCount
+                    && !m_NextRow.compare_exchange_weak(own, own + 1)) {
+                }
+                if (own < m_Picture.distinctRows && own < row + m_SlotCount) {
+                    Compute(own, *m_CallerWorker);
+                    continue;
+                }
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_CallerWaitsFor = row;
+                m_CallerWakes.wait(lock, [&] { return m_SlotRow[slot] == row; });
+                m_CallerWaitsFor = -1;
+                break;
+            }
+            sink.TakeRow(row, Slot(slot), m_Picture.columns);
+            *delivered = row + 1;
+            m_pLastRow = Slot(slot);
+            // The last row stays in its slot for the rows that repeat it.
+            if (row + 1 < m_Picture.distinctRows) {
+                std::condition_variable* waiter = nullptr;
+                {
+                    std::lock_guard<std::mutex> lock(m_Mutex);
+                    m_SlotRow[slot] = -1;
+                    m_Drawn = row + 1;
+                    waiter = m_SlotWaiter[slot];
+                    m_SlotWaiter[slot] = nullptr;
+                }
+                if (waiter)
+                    waiter->notify_one();
+            }
+            observer.RowDone(row);
+        }
+    }
+
+    // Computes a row into its slot, whose previous row has been handed over.
+    void Compute(int row, Worker& worker)
+    {
+        const size_t slot = static_cast<size_t>(row % m_SlotCount);
+        ComputeRow(m_Picture, row, worker, Slot(slot));
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_SlotRow[slot] = row;
+            wake = m_CallerWaitsFor == row;
+        }
+        if (wake)
+            m_CallerWakes.notify_one();
+    }
+
+    void Stop()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_NextRow = m_Picture.distinctRows;
+        m_Drawn = m_Picture.distinctRows;
+        for (std::condition_variable*& waiter : m_SlotWaiter) {
+            if (waiter)
+                waiter->notify_one();
+            waiter = nullptr;
+        }
+    }
+
+    int* Slot(size_t slot) { return m_Buffers.data() + slot * static_cast<size_t>(m_Picture.columns); }
+
+    static void WorkEntry(void* context, int index)
+    {
+        RowPipeline& pipeline = *static_cast<RowPipeline*>(context);
+        pipeline.Work(pipeline.m_Workers[static_cast<size_t>(index)]);
+    }
+
+    void Work(Worker& worker)
+    {
+        for (;;) {
+            const int row = m_NextRow.fetch_add(1);
+            if (row >= m_Picture.distinctRows)
+                return;
+            const size_t slot = static_cast<size_t>(row % m_SlotCount);
+            {
+                // The slot's previous row, row - m_SlotCount, must be handed
+                // over. Only this worker can be waiting for it: the ring is
+                // longer than there are workers.
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                if (m_Drawn <= row - m_SlotCount) {
+                    m_SlotWaiter[slot] = &worker.wakeUp;
+                    worker.wakeUp.wait(lock, [&] { return m_Drawn > row - m_SlotCount; });
+                }
+            }
+            Compute(row, worker);
+        }
+    }
+
+    const KernelPicture& m_Picture;
+    const int m_SlotCount;
+    std::vector<int> m_Buffers;
+    const int* m_pLastRow = nullptr;
+    std::vector<int> m_SlotRow;     // the row each slot holds ready, -1 none
+    std::vector<std::condition_variable*> m_SlotWaiter;  // the worker waiting for a slot
+    std::deque<Worker> m_Workers;  // never moved: threads hold references
+    Worker* m_CallerWorker = nullptr;
+    std::atomic<int> m_NextRow{0};
+    std::mutex m_Mutex;
+    int m_Drawn = 0;                // rows the sink has taken
+    int m_CallerWaitsFor = -1;      // the row the caller sleeps for, -1 none
+    std::condition_variable m_CallerWakes;
+    bool m_bStopped = false;
+};
+
+} // namespace
+
+RowsDrawn DrawKernelRows(const KernelPicture& picture, IRowSink& sink, IRenderObserver& observer, int threads,
+    int* delivered)
+{
+    *delivered = 0;
+    try {
+        // The rows that repeat the last distinct one get its counts again.
+        const auto repeatLast = [&](const int* lastRow) {
+            for (int row = picture.distinctRows; row < picture.rows; ++row) {
+                if (observer.ShouldStop())
+                    return RowsDrawn::Stopped;
+                sink.TakeRow(row, lastRow, picture.columns);
+                *delivered = row + 1;
+                observer.RowDone(row);
+            }
+            return RowsDrawn::All;
+        };
+        if (threads > 1 && picture.distinctRows > 1) {
+            RowPipeline pipeline(picture, std::min(threads, picture.distinctRows));
+            if (pipeline.Run(sink, observer, delivered))
+                return pipeline.Stopped() ? RowsDrawn::Stopped : repeatLast(pipeline.LastRow());
+        }
+        Worker worker;
+        std::vector<int> counts(static_cast<size_t>(picture.columns));
+        for (int row = 0; row < picture.distinctRows; ++row) {
+            if (observer.ShouldStop())
+                return RowsDrawn::Stopped;
+            ComputeRow(picture, row, worker, counts.data());
+            sink.TakeRow(row, counts.data(), picture.columns);
+            *delivered = row + 1;
+            observer.RowDone(row);
+        }
+        return repeatLast(counts.data());
+    } catch (const std::bad_alloc&) {
+        return RowsDrawn::NoMemory;
+    }
+}

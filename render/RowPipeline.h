@@ -1,0 +1,36 @@
+// The rows of the fast renderer: computed by worker threads, handed to the
+// sink in order from the calling thread only (sinks are not thread-safe,
+// and the picture still appears from the top down).
+#pragma once
+
+#include <vector>
+
+#include "render/FastKernels.h"
+#include "render/RowSink.h"
+
+// A picture as the kernels compute it.
+struct KernelPicture {
+    std::vector<double> xs;
+    std::vector<double> ys;
+    int columns = 0;        // xs.size()
+    int rows = 0;           // ys.size()
+    // The columns (rows) past these repeat the last point: the additions
+    // of the grid got stuck there, so they are copied, not computed again.
+    int distinctColumns = 0;
+    int distinctRows = 0;
+    RowTask base;           // everything but the row's y
+    RowKernelFn kernel = nullptr;
+};
+
+enum class RowsDrawn {
+    All,
+    Stopped,   // the observer asked to stop
+    NoMemory,  // the memory for the rows was not there
+};
+
+// Every row of the picture to the sink, each followed by the observer's
+// RowDone, on up to `threads` threads (the caller's included). `delivered`
+// receives the rows the sink has taken, also when the memory ran out
+// midway. An exception of the sink leaves once no worker runs any more.
+RowsDrawn DrawKernelRows(const KernelPicture& picture, IRowSink& sink, IRenderObserver& observer, int threads,
+    int* delivered);
