@@ -105,11 +105,10 @@ bool CMainFrame::OnCreate()
     connect(m_pView, &CZentavoView::HistoryChanged, this, history);
     history();
 
+    // The stored formula is compiled where it is first drawn: Draw, Reset
+    // Zoom and the Settings command hand the fractal its kind and formula
+    // together, and before any of them the view draws no pixel.
     LoadSettings(g_Settings, m_Profile);
-    // A generic kind taken over from the profile draws its formula at once;
-    // a formula that does not compile stays silent here, as the engine then
-    // gives no picture until the Settings dialog is accepted.
-    m_pView->CompileStoredFunction();
     return true;
 }
 

@@ -38,28 +38,34 @@ void TakeOverSettings(const CSettingsValues& values, FractalSettings& settings, 
     if (ScanHex(values.m_strColor.c_str(), &color))
         settings.Color = static_cast<int>(color);
 
-    fractal.SetBound(settings.Bound);
-    fractal.SetType(settings.Type);
-
     SaveDrawingSettings(settings, profile);
 
     // The Mandelbrot kinds have no constant: their (disabled) field is ignored.
     if (CommandStoresConstant(settings.Type)) {
         settings.Constant = parser.Parse(values.m_strConstant.c_str());
-        fractal.SetConstant(settings.Constant);
         SaveConstant(settings, profile);
     }
 
-    if (IsGenericKind(settings.Type)) {
-        const int error = fractal.m_Engine.Compile(values.m_strFunction.c_str());
-        if (error == ERR_NONE) {
-            settings.Function = values.m_strFunction;
-            SaveFunction(settings, profile);
-        } else {
-            AfxMessageBox(QString::fromLatin1(ErrorMessage(error)));
-            // The previous formula stays in force; whether it compiles is
-            // what it was before.
-            fractal.m_Engine.Compile(settings.Function.c_str());
-        }
+    // The fractal takes kind and bound, the constant only where the record
+    // took it (for the other kinds it keeps its own), and the dialog's
+    // formula on trial.
+    FractalSettings trial = settings;
+    if (!CommandStoresConstant(settings.Type))
+        trial.Constant = fractal.m_Constant;
+    if (!IsGenericKind(settings.Type)) {
+        ConfigureFractal(fractal, trial);
+        return;
+    }
+    trial.Function = values.m_strFunction;
+    const int error = ConfigureFractal(fractal, trial);
+    if (error == ERR_NONE) {
+        settings.Function = values.m_strFunction;
+        SaveFunction(settings, profile);
+    } else {
+        AfxMessageBox(QString::fromLatin1(ErrorMessage(error)));
+        // The previous formula stays in force; whether it compiles is
+        // what it was before.
+        trial.Function = settings.Function;
+        ConfigureFractal(fractal, trial);
     }
 }

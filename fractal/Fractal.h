@@ -7,6 +7,9 @@
 // does.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "expr/Complex.h"
 #include "expr/ExpressionEngine.h"
 #include "fractal/FractalKinds.h"
@@ -42,6 +45,12 @@ public:
     int Iterate(CComplex point);
 
     CExpressionEngine m_Engine;
+    // The formula text ConfigureFractal last compiled into m_Engine and that
+    // compile's result, so that the same text is not compiled again; empty
+    // before the first. Whatever compiles into m_Engine by other means
+    // resets it.
+    std::optional<std::string> m_CompiledFunction;
+    int m_CompileResult = ERR_NONE;
     CComplex m_Constant;
     double m_Bound;
     int m_Type;

@@ -106,7 +106,15 @@ int ConfigureFractal(CFractal& fractal, const FractalSettings& settings)
     fractal.SetConstant(settings.Constant);
     if (!IsGenericKind(settings.Type))
         return ERR_NONE;
-    return fractal.m_Engine.Compile(settings.Function.c_str());
+    // A compile replaces only the code and the literals, and both follow
+    // from the text alone (the variables are defined once, and neither they
+    // nor the stack are touched): compiling the same text again would give
+    // the engine back exactly what it holds.
+    if (fractal.m_CompiledFunction != settings.Function) {
+        fractal.m_CompileResult = fractal.m_Engine.Compile(settings.Function.c_str());
+        fractal.m_CompiledFunction = settings.Function;
+    }
+    return fractal.m_CompileResult;
 }
 
 std::string FormatPictureSettings(const FractalSettings& settings)

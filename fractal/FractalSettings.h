@@ -78,8 +78,10 @@ void SaveSavingSettings(const FractalSettings& settings, IProfile& profile);
 
 // The iterator set up for the settings: kind, bound and constant, and for a
 // generic kind the formula compiled into its engine, whose z and c must be
-// defined (DefineIteratorVariables). Returns the compile's error code,
-// ERR_NONE for the other kinds.
+// defined (DefineIteratorVariables). The one place that compiles a formula
+// into the iterator: a text is compiled only when it is not the one the
+// engine holds already (CFractal::m_CompiledFunction). Returns the
+// compile's error code, ERR_NONE for the other kinds.
 int ConfigureFractal(CFractal& fractal, const FractalSettings& settings);
 
 // The settings that make a picture, as the profile's own lines: one

@@ -7,45 +7,17 @@
 // with the same operands, so every lane computes what the plain loop does.
 #pragma once
 
+#include "expr/BatchProgram.h"
 #include "expr/Complex.h"
 #include "expr/ExpressionEngine.h"
+#include "fractal/Fractal.h"
 
-// One compiled formula as straight-line operations over per-lane registers.
-// Control flow in the engine's program never depends on values, so the
-// stack machine's run can be traced once into this form.
-struct BatchProgram {
-    static constexpr int MAX_OPS = CExpressionEngine::MAX_CODE;
-    // z, c, every other operand cell, the old stack bottom, one per operation
-    static constexpr int MAX_REGS = 2 + CExpressionEngine::MAX_OPERANDS + 1 + MAX_OPS;
-    struct Op {
-        int opcode;  // OPC_ADD, OPC_SUB, OPC_MUL or OPC_DIV
-        int dst;     // register written
-        int top;     // register of the later operand
-        int second;  // register of the earlier operand
-    };
-    Op ops[MAX_OPS];
-    int opCount = 0;
-    int regCount = 2;
-    int result = 0;  // register that holds the next z
-    // Registers REG_UNIFORM .. REG_UNIFORM + uniformCount - 1 hold values
-    // that are the same for every point and step.
-    CComplex uniforms[MAX_REGS];
-    int uniformCount = 0;
-    // When the whole program is z*z + r (in either order of the sum) for
-    // a register r that is c or a uniform value, r; otherwise -1. Such a
-    // program is the fixed step of kinds 0 and 1 operation for operation,
-    // and runs in their kernel.
-    int squarePlus = -1;
-};
-
-enum { REG_Z = 0, REG_C = 1, REG_UNIFORM = 2 };
-
-// Traces the program the engine would run in Evaluate after a Reset, as
-// CFractal::Iterate runs it: z in operand cell 0, c in cell 1, every other
-// cell and the stack's slot 0 as they are now. Operations whose value the
-// result does not use are dropped. Always succeeds: an empty program, a
-// partial one and one the evaluator would stop early all trace.
-void BuildBatchProgram(const CExpressionEngine& engine, BatchProgram& program);
+// The formula's program as the iterator runs it: z in the engine's
+// variable VAR_Z, c in VAR_C.
+inline void BuildBatchProgram(const CExpressionEngine& engine, BatchProgram& program)
+{
+    BuildBatchProgram(engine, VAR_Z, VAR_C, program);
+}
 
 // The points of one row: (xs[k], y) for k < n. For kinds 0 and 2 the point
 // is c and z starts at 0; for kinds 1 and 3 the point is the start of z and

@@ -184,16 +184,11 @@ double CZentavoView::DeviceScale() const
     return devicePixelRatioF();
 }
 
-int CZentavoView::CompileStoredFunction()
-{
-    return m_Fractal.m_Engine.Compile(g_Settings.Function.c_str());
-}
-
 void CZentavoView::TakeOverSettings()
 {
     m_Viewport = SettingsViewport(g_Settings);
     // A formula that does not compile leaves the engine as the last
-    // compile of that same text left it: silent, as at start.
+    // compile of that same text left it, and nothing is shown.
     ConfigureFractal(m_Fractal, g_Settings);
 }
 

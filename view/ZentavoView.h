@@ -60,12 +60,6 @@ public:
     // ones, or the primary screen's available area less the title bar.
     ScreenMetrics GetScreenMetrics() const;
 
-    // Compiles g_Settings.Function into m_Fractal.m_Engine and returns the
-    // engine's error code (0 when it compiled). The frame calls it right
-    // after loading the settings; on an error the engine stays as the
-    // compile left it and nothing is shown.
-    int CompileStoredFunction();
-
     // The picture as it stands (grid-sized; may be null before any draw).
     const QImage& Picture() const { return m_Picture; }
 

@@ -295,8 +295,8 @@ TEST_F(AppTest, AboutBoxShowsTheVersionAndClosesWithOk)
 
 TEST_F(AppTest, GenericKindFromTheProfileDrawsItsFormula)
 {
-    // A cubic formula: without the compile at start-up the engine would
-    // hold no program and every pixel would be black.
+    // A cubic formula taken from the profile: Draw compiles it, so the
+    // picture is the cubic one.
     Seed("Type", 2);
     Seed("Function", QStringLiteral("z = z * z * z + c"));
     Start();

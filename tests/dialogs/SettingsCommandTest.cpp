@@ -158,6 +158,22 @@ TEST_F(SettingsCommandTest, FormulaThatCompilesIsStoredForTheGenericKinds)
     EXPECT_NE(ProgramCells(m_Fractal.m_Engine), m_PreviousProgram);
 }
 
+TEST_F(SettingsCommandTest, DrawAfterTheCommandDoesNotCompileTheFormulaAgain)
+{
+    for (const char* formula : {"z = z * z * z + c", "z = z * w"}) {
+        SCOPED_TRACE(formula);
+        m_Values.m_nType = 2;
+        m_Values.m_strFunction = formula;
+        Accept();
+        const std::vector<int> program = ProgramCells(m_Fractal.m_Engine);
+        // Compile always sets m_Error: a marker left there shows no compile.
+        m_Fractal.m_Engine.m_Error = -1;
+        ConfigureFractal(m_Fractal, m_Settings);
+        EXPECT_EQ(m_Fractal.m_Engine.m_Error, -1);
+        EXPECT_EQ(ProgramCells(m_Fractal.m_Engine), program);
+    }
+}
+
 TEST_F(SettingsCommandTest, FormulaThatFailsKeepsThePreviousOneEverywhere)
 {
     m_Values.m_nType = 2;

@@ -37,8 +37,8 @@ void PrintTo(const KindCase& kind, std::ostream* out)
 
 class ViewDrawKindTest : public ViewTest, public ::testing::WithParamInterface<KindCase> {
 protected:
-    // As at start-up: the view is built, the settings are loaded, the
-    // stored formula is compiled; then the settings the case asks for.
+    // As at start-up: the view is built, the settings are loaded; then the
+    // settings the case asks for, whose formula Draw compiles.
     void SetUpKind()
     {
         const KindCase& kind = GetParam();
@@ -48,7 +48,6 @@ protected:
         g_Settings.Function = kind.function;
         g_Settings.Size = kind.size;
         g_Settings.XPos = -0.25;
-        ASSERT_EQ(m_pView->CompileStoredFunction(), 0);
         ShowView(SMALL_SCREEN, SMALL_VIEW);
         m_pView->OnFractalDraw();
         Settle();
@@ -87,9 +86,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ViewDrawKindTest, ::testing::ValuesIn(KIND_CASES
 TEST_F(ViewTest, StoredFormulaThatDoesNotCompileShowsNothing)
 {
     MakeView(true);
+    g_Settings.Type = 2;
     g_Settings.Function = "z = z * (";
-    EXPECT_NE(m_pView->CompileStoredFunction(), 0);
+    ShowView(SMALL_SCREEN, SMALL_VIEW);
+    m_pView->OnFractalDraw();
+    Settle();
     EXPECT_EQ(m_MessageBoxes, QStringList());
+    EXPECT_EQ(m_StatusTexts, QStringList({QString::fromUtf8(STATUS_DRAWING), QString::fromUtf8(STATUS_READY)}));
 }
 
 TEST_F(ViewTest, RedrawBeforeTheFirstDrawShowsOnlyTheTexts)
