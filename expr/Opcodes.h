@@ -77,14 +77,14 @@ constexpr bool OpcodeRowsInPlace()
 }
 
 // The columns agree with each other: what a class does to the stack is
-// what its rows say they do, and exactly the arithmetic has an operation.
+// what its rows say they do. (That exactly the arithmetic has an operation
+// is a test's: a function pointer is no constant to every build.)
 constexpr bool OpcodeRowsConsistent()
 {
     for (const OpcodeInfo& op : g_Opcodes) {
         const bool push = op.run == OpcodeRun::Push;
         const int effect = op.run == OpcodeRun::Skip ? 0 : push ? +1 : -1;
-        if (op.run == OpcodeRun::Stop || op.stackEffect != effect || op.cells != (push ? 2 : 1)
-            || (op.operation != nullptr) != (op.run == OpcodeRun::Arithmetic))
+        if (op.run == OpcodeRun::Stop || op.stackEffect != effect || op.cells != (push ? 2 : 1))
             return false;
     }
     return true;
@@ -92,7 +92,7 @@ constexpr bool OpcodeRowsConsistent()
 
 static_assert(std::size(g_Opcodes) == OPC_COUNT, "one row per opcode");
 static_assert(OpcodeRowsInPlace(), "each opcode's row stands at its number");
-static_assert(OpcodeRowsConsistent(), "each row's cells, stack effect and operation fit its class");
+static_assert(OpcodeRowsConsistent(), "each row's cells and stack effect fit its class");
 
 // The row of an opcode; null for a number outside the table, which only
 // code cells written by hand hold.

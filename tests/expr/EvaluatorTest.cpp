@@ -156,6 +156,14 @@ TEST(EvaluatorTest, OverflowAndNaNPropagate)
 
 // Code cells written by hand that the compiler would never produce: the
 // run stops instead of touching memory outside the tables.
+TEST(EvaluatorTest, ExactlyTheArithmeticOpcodesHaveAnOperation)
+{
+    for (const OpcodeInfo& op : g_Opcodes) {
+        SCOPED_TRACE(op.name);
+        EXPECT_EQ(op.operation != nullptr, op.run == OpcodeRun::Arithmetic);
+    }
+}
+
 TEST(EvaluatorTest, MalformedProgramsStopSafely)
 {
     struct Program {
