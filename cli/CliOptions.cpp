@@ -6,6 +6,9 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
+#include <cmath>
+
+#include "expr/ComplexParser.h"
 #include "expr/NumberText.h"
 #include "fractal/Fractal.h"
 #include "render/ScreenSize.h"
@@ -168,11 +171,29 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
             *error = "--" + option->names().constFirst().toStdString() + " takes a number, not " + Quoted(text) + ".";
             return false;
         }
+        // An escape bound that is not a number, or is none in size, lets no
+        // point escape: the picture would be black, and its settings would
+        // record that bound.
+        if (option == &bound && !std::isfinite(value)) {
+            *error = "--bound takes a finite number, not " + Quoted(text) + ".";
+            return false;
+        }
         *field = value;
     }
 
-    if (parser.isSet(constant))
-        result.constant = ArgumentBytes(parser.values(constant).constLast());
+    if (parser.isSet(constant)) {
+        // The Settings dialog reads any text as some constant; a text in which
+        // the reading finds no number at all would draw with 0 + 0i unasked.
+        const QString text = parser.values(constant).constLast();
+        const std::string bytes = ArgumentBytes(text);
+        bool bFoundNumber = false;
+        CComplexParser().Parse(bytes.c_str(), &bFoundNumber);
+        if (!bFoundNumber) {
+            *error = "--constant takes a complex number such as \"0.3 - 0.5i\", not " + Quoted(text) + ".";
+            return false;
+        }
+        result.constant = bytes;
+    }
     if (parser.isSet(function))
         result.function = ArgumentBytes(parser.values(function).constLast());
 

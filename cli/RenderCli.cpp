@@ -110,6 +110,27 @@ std::string Quoted(const std::string& bytes)
     return '"' + bytes + '"';
 }
 
+// Where the formula came from, then the formula, then the engine's own
+// text: --function "z = z * (z + c": Closing paranthesis expected
+std::string FormulaProblem(const CliRequest& request, const std::string& formula, int code)
+{
+    const char* source = request.function ? "--function"
+                         : request.bNoProfile ? "the default formula"
+                                              : "the profile's formula";
+    return std::string(source) + " " + Quoted(formula) + ": " + ErrorMessage(code);
+}
+
+// A failed save said plainly: the window shows the platform step's name
+// (CreateFile, WriteFile, ...), which tells a user of the command line
+// nothing.
+std::string SaveProblem(const BitmapFailure& failure)
+{
+    std::string text = "cannot write " + (failure.path.empty() ? std::string("the picture") : failure.path);
+    if (!failure.reason.empty())
+        text += ": " + failure.reason;
+    return text;
+}
+
 // Paths are the command line's own bytes, and go to the system as they are.
 #ifdef _WIN32
 std::filesystem::path NativePath(const std::string& bytes)
@@ -224,14 +245,25 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
     if (request.bCheck) {
         const int result = fractal->m_Engine.Compile(settings.Function.c_str());
         if (result != ERR_NONE)
-            return Fail(err, CLI_FAILED, ErrorMessage(result));
+            return Fail(err, CLI_FAILED, FormulaProblem(request, settings.Function, result));
         out << ErrorMessage(result) << '\n' << std::flush;
         return CLI_OK;
     }
 
     const int compiled = ConfigureFractal(*fractal, settings);
     if (compiled != ERR_NONE)
-        return Fail(err, CLI_FAILED, ErrorMessage(compiled));
+        return Fail(err, CLI_FAILED, FormulaProblem(request, settings.Function, compiled));
+    if (request.function && !IsGenericKind(settings.Type)) {
+        // The other kinds draw without the formula, so the picture is what
+        // was asked; the formula given is still wrong.
+        CExpressionEngine engine;
+        DefineIteratorVariables(engine);
+        const int result = engine.Compile(request.function->c_str());
+        if (result != ERR_NONE)
+            err << PROGRAM << OneLine("warning: " + FormulaProblem(request, *request.function, result)
+                                      + " (only the generic kinds use it)")
+                << '\n' << std::flush;
+    }
 
     // Where the picture goes is settled before the render, so that a wrong
     // folder is told at once instead of after a long wait.
@@ -264,7 +296,7 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
     std::string failure;
     const BitmapReport report = [&failure](const BitmapFailure& what) {
         if (failure.empty())
-            failure = what.Message();
+            failure = SaveProblem(what);
     };
     // The file is begun before the render and takes the rows as they come:
     // a target that cannot be written is told at once, and the picture is
@@ -301,7 +333,9 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
 
     // The picture is complete and in place by now and stays; but a caller
     // that reads the path (a script) gets none, so the run has failed.
-    out << path << '\n' << std::flush;
+    // Escaped as the messages are: a line feed in the name must not make
+    // two lines of one path.
+    out << OneLine(path) << '\n' << std::flush;
     if (!out)
         return Fail(err, CLI_FAILED, "The picture was written to " + path + ", but its path could not be printed.");
     return CLI_OK;

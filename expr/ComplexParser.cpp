@@ -77,6 +77,13 @@ bool CComplexParser::TokenIsImagUnit() const
 
 CComplex CComplexParser::Parse(const char* text)
 {
+    bool bFoundNumber = false;
+    return Parse(text, &bFoundNumber);
+}
+
+CComplex CComplexParser::Parse(const char* text, bool* pbFoundNumber)
+{
+    *pbFoundNumber = false;
     size_t len = text ? std::strlen(text) : 0;
     if (len > static_cast<size_t>(MAX_TEXT))
         len = MAX_TEXT;
@@ -98,6 +105,7 @@ CComplex CComplexParser::Parse(const char* text)
     }
     if (m_TokenClass != CL_REAL)
         return CComplex(0.0, 0.0);
+    *pbFoundNumber = true;
 
     const double first = m_TokenValue;
     double imagSign = 1.0;

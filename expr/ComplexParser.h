@@ -22,6 +22,10 @@ public:
     virtual ~CComplexParser() = default;
 
     CComplex Parse(const char* text);
+    // The same reading; *pbFoundNumber tells whether it found a number at
+    // all: false exactly where the text is no constant and reads as 0 + 0i
+    // for that reason (abc, i, .5), true for a zero that is written (0, -0).
+    CComplex Parse(const char* text, bool* pbFoundNumber);
     std::string Format(const CComplex& value) const;
 
     double m_TokenValue = 0.0;  // the number, or the letter's code for CL_CHAR

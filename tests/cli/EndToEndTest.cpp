@@ -179,7 +179,8 @@ TEST_F(RenderProgramTest, CheckWithABadFormula)
     const ChildRun bad = Render({"--no-profile", "--check", "--function", "z = z * * c"});
     ASSERT_TRUE(bad.bFinished);
     EXPECT_NE(bad.exitCode, 0);
-    EXPECT_EQ(Lines(bad.err), QStringList{QStringLiteral("zentavo-render: ") + QString::fromUtf8(ErrorMessage(code))});
+    EXPECT_EQ(Lines(bad.err), QStringList{QStringLiteral("zentavo-render: --function \"z = z * * c\": ")
+                                          + QString::fromUtf8(ErrorMessage(code))});
     EXPECT_TRUE(bad.out.isEmpty());
     EXPECT_TRUE(FilesIn(Work()).isEmpty());
 
@@ -287,7 +288,7 @@ TEST_F(RenderProgramTest, OutputOntoSomethingNotARegularFileIsRefused)
         const ChildRun run = Render({"--no-profile", "--screen", "64x48", "--output", target});
         ASSERT_TRUE(run.bFinished);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, QStringLiteral("zentavo-render: CreateFile: ") + target
+        EXPECT_EQ(run.err, QStringLiteral("zentavo-render: cannot write ") + target
                                + QStringLiteral(": not a regular file; nothing was written\n"));
         EXPECT_TRUE(run.out.isEmpty());
     }

@@ -140,7 +140,8 @@ TEST_F(RunCliTest, AGenericKindWhoseFormulaDoesNotCompileWritesNothing)
 
     const CliResult result = RunInProcess({"--screen", "64x48", "--folder", Folder()}, env);
     EXPECT_NE(result.exitCode, CLI_OK);
-    EXPECT_EQ(result.err, std::string("zentavo-render: ") + ErrorMessage(code) + "\n");
+    EXPECT_EQ(result.err, std::string("zentavo-render: the profile's formula \"") + formula + "\": " + ErrorMessage(code)
+                              + "\n");
     EXPECT_TRUE(result.out.empty());
     EXPECT_TRUE(FilesIn(Folder()).isEmpty());
     EXPECT_TRUE(stored.m_Writes.empty());
@@ -152,6 +153,9 @@ TEST_F(RunCliTest, ABadFormulaDoesNotMatterToTheBuiltInKinds)
     const CliResult result = RunInProcess({"--no-profile", "--type", "julia", "--function", "z = (", "--screen", "64x48",
                                   "--output", path});
     ASSERT_EQ(result.exitCode, CLI_OK) << result.err;
+    // Still told, as a warning.
+    EXPECT_EQ(result.err, std::string("zentavo-render: warning: --function \"z = (\": ") + ErrorMessage(CompileCode("z = ("))
+                              + " (only the generic kinds use it)\n");
     FractalSettings expected = DefaultSettings();
     expected.Type = 1;
     EXPECT_EQ(CompareImages(QImage(path), CorePicture(expected, ScreenMetrics{64, 48})), "");
@@ -169,7 +173,8 @@ TEST_F(RunCliTest, CheckPrintsTheMessageOfTheResult)
         ASSERT_NE(code, ERR_NONE) << formula;
         const CliResult bad = RunInProcess({"--no-profile", "--check", "--function", formula});
         EXPECT_NE(bad.exitCode, CLI_OK) << formula;
-        EXPECT_EQ(bad.err, std::string("zentavo-render: ") + ErrorMessage(code) + "\n") << formula;
+        EXPECT_EQ(bad.err, std::string("zentavo-render: --function \"") + formula + "\": " + ErrorMessage(code) + "\n")
+            << formula;
         EXPECT_TRUE(bad.out.empty()) << formula;
     }
 }

@@ -16,42 +16,50 @@ struct ParseRow {
     const char* text;
     double re;
     double im;
+    bool bNumber;  // the reading found a number
 };
 
 TEST(ComplexParserTest, ReadsTheConstantForms)
 {
     static const ParseRow rows[] = {
-        {"0.5", 0.5, 0.0},
-        {"-0.5", -0.5, 0.0},
-        {"0.5 + 0.3i", 0.5, 0.3},
-        {"0.5 - 0.3i", 0.5, -0.3},
-        {"0.500000 -0.300000i", 0.5, -0.3},
-        {"-0.5 - 0.3i", -0.5, -0.3},
-        {" 0.5+0.3i", 0.5, 0.3},
-        {"0.5 + 0.3 i", 0.5, 0.3},
-        {"12 + 3j", 12.0, 3.0},
-        {"12 + 3J", 12.0, 3.0},
-        {"0.5 + i", 0.5, 1.0},
-        {"0.5 - i", 0.5, -1.0},
-        {"0.5i", 0.5, 1.0},
-        {"0.5 ", 0.0, 0.5},
-        {"0.5 +", 0.0, 0.5},
-        {"0.5 -", 0.0, 0.5},
-        {"0.5 + 0.3", 0.5, 0.0},
-        {"12 + 3k", 12.0, 0.0},
-        {"1.5x", 0.0, 1.5},
-        {"1.2.3", 0.0, 1.2},
-        {"3 4", 3.0, 0.0},
-        {"1.", 1.0, 0.0},
-        {"", 0.0, 0.0},
-        {"i", 0.0, 0.0},
-        {".5", 0.0, 0.0},
-        {"abc", 0.0, 0.0},
-        {"+", 0.0, 0.0},
-        {"\t-0.7 + 0.27015i", -0.7, 0.27015},
+        {"0.5", 0.5, 0.0, true},
+        {"-0.5", -0.5, 0.0, true},
+        {"0.5 + 0.3i", 0.5, 0.3, true},
+        {"0.5 - 0.3i", 0.5, -0.3, true},
+        {"0.500000 -0.300000i", 0.5, -0.3, true},
+        {"-0.5 - 0.3i", -0.5, -0.3, true},
+        {" 0.5+0.3i", 0.5, 0.3, true},
+        {"0.5 + 0.3 i", 0.5, 0.3, true},
+        {"12 + 3j", 12.0, 3.0, true},
+        {"12 + 3J", 12.0, 3.0, true},
+        {"0.5 + i", 0.5, 1.0, true},
+        {"0.5 - i", 0.5, -1.0, true},
+        {"0.5i", 0.5, 1.0, true},
+        {"0.5 ", 0.0, 0.5, true},
+        {"0.5 +", 0.0, 0.5, true},
+        {"0.5 -", 0.0, 0.5, true},
+        {"0.5 + 0.3", 0.5, 0.0, true},
+        {"12 + 3k", 12.0, 0.0, true},
+        {"1.5x", 0.0, 1.5, true},
+        {"1.2.3", 0.0, 1.2, true},
+        {"3 4", 3.0, 0.0, true},
+        {"1.", 1.0, 0.0, true},
+        {"", 0.0, 0.0, false},
+        {"i", 0.0, 0.0, false},
+        {".5", 0.0, 0.0, false},
+        {"abc", 0.0, 0.0, false},
+        {"+", 0.0, 0.0, false},
+        {"- abc", 0.0, 0.0, false},
+        // Zeros that are written are numbers found.
+        {"0", 0.0, 0.0, true},
+        {"-0", 0.0, 0.0, true},
+        {"0 + 0i", 0.0, 0.0, true},
+        {"0.000000 + 0.000000i", 0.0, 0.0, true},
+        {"0i", 0.0, 1.0, true},
+        {"\t-0.7 + 0.27015i", -0.7, 0.27015, true},
         // Nine fraction digits are exact; the integer part holds 31 bits.
-        {"0.123456789", 0.123456789, 0.0},
-        {"2147483647", 2147483647.0, 0.0},
+        {"0.123456789", 0.123456789, 0.0, true},
+        {"2147483647", 2147483647.0, 0.0, true},
     };
     for (const ParseRow& row : rows) {
         SCOPED_TRACE(std::string("text \"") + row.text + "\"");
@@ -59,6 +67,11 @@ TEST(ComplexParserTest, ReadsTheConstantForms)
         const CComplex value = parser.Parse(row.text);
         EXPECT_DOUBLE_EQ(value.re, row.re);
         EXPECT_DOUBLE_EQ(value.im, row.im);
+        bool bNumber = !row.bNumber;
+        const CComplex same = CComplexParser().Parse(row.text, &bNumber);
+        EXPECT_EQ(bNumber, row.bNumber);
+        EXPECT_EQ(same.re, value.re);
+        EXPECT_EQ(same.im, value.im);
     }
 }
 

@@ -13,6 +13,11 @@ struct SuiteText {
     std::vector<int> unnamedLines;
 };
 
+void PrintTo(const SuiteText& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SuiteNameCases : public ::testing::TestWithParam<SuiteText> {};
 
 }  // namespace
