@@ -2,8 +2,10 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <optional>
 
 #include "app/Artwork.h"
 #include "app/ZentavoApp.h"
@@ -26,25 +28,56 @@ bool PrintInformation(const AppOptions& options)
     return false;
 }
 
-// --help and --version answer before any window system is asked for, so
-// that they work without a display. A command line that only parses once
-// Qt has taken its own options out is left to the full start.
-bool AnswerWithoutDisplay(int argc, char** argv)
+// Qt's own options, which QApplication takes out of the command line: with
+// one dash or two, and the value after them.
+bool IsQtOption(const QString& arg)
+{
+    static const QStringList names = {
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"), QStringLiteral("qmljsdebugger"), QStringLiteral("qwindowgeometry"),
+        QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),
+        QStringLiteral("session"), QStringLiteral("display"), QStringLiteral("geometry"), QStringLiteral("name"),
+        QStringLiteral("title"), QStringLiteral("icon"), QStringLiteral("visual"), QStringLiteral("style"),
+        QStringLiteral("stylesheet"), QStringLiteral("widgetcount"), QStringLiteral("dialogs"),
+        QStringLiteral("fontengine"), QStringLiteral("darkmode"), QStringLiteral("nograb"), QStringLiteral("dograb"),
+        QStringLiteral("sync"), QStringLiteral("testability"), QStringLiteral("graphicssystem"),
+    };
+    if (!arg.startsWith(QLatin1Char('-')))
+        return false;
+    QString name = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+    name = name.left(name.indexOf(QLatin1Char('=')));
+    return names.contains(name);
+}
+
+// --help, --version and a wrong command line are answered before any window
+// system is asked for, so that they work without a display: Qt ends the
+// program without a word of ours when it finds none. A command line with
+// one of Qt's own options parses only once Qt has taken them out, and is
+// left to the full start. Returns the exit code, or nothing to go on.
+std::optional<int> AnswerWithoutDisplay(int argc, char** argv)
 {
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
     AppOptions options;
     QString error;
-    return ParseAppArguments(args, &options, &error) && PrintInformation(options);
+    if (!ParseAppArguments(args, &options, &error)) {
+        if (std::any_of(args.begin() + 1, args.end(), IsQtOption))
+            return std::nullopt;
+        std::fprintf(stderr, "zentavo: %s\n", qPrintable(error));
+        return 2;
+    }
+    if (PrintInformation(options))
+        return 0;
+    return std::nullopt;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (AnswerWithoutDisplay(argc, argv))
-        return 0;
+    if (const std::optional<int> code = AnswerWithoutDisplay(argc, argv))
+        return *code;
 
     QApplication application(argc, argv);
     // Qt has just set the locale from the environment; the texts of numbers

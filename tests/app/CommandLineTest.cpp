@@ -13,13 +13,17 @@ struct ProgramRun {
     int exitCode = -1;
     bool crashed = true;
     QString out;
+    QString err;
 };
 
-ProgramRun RunWithoutDisplay(const QStringList& args)
+// Without a display, or on `platform` when one is named.
+ProgramRun RunWithoutDisplay(const QStringList& args, const char* platform = nullptr)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
+    if (platform != nullptr)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(ZENTAVO_APP_PATH), args);
@@ -32,6 +36,7 @@ ProgramRun RunWithoutDisplay(const QStringList& args)
     run.crashed = process.exitStatus() != QProcess::NormalExit;
     run.exitCode = process.exitCode();
     run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
 }
 
@@ -55,6 +60,48 @@ TEST(CommandLineTest, HelpAndVersionNeedNoDisplay)
     // The window itself does need one: the runs above had none.
     const ProgramRun window = RunWithoutDisplay({});
     EXPECT_TRUE(window.crashed || window.exitCode != 0);
+}
+
+// A wrong command line is read before any window system is asked for: the
+// same message and exit code with a display and without one.
+TEST(CommandLineTest, AWrongCommandLineIsToldWithoutADisplay)
+{
+    const QStringList rows[] = {
+        {QStringLiteral("--bogus")},
+        {QStringLiteral("--screen"), QStringLiteral("0x0")},
+        {QStringLiteral("--screen=5x")},
+        {QStringLiteral("--screen")},
+        {QStringLiteral("one.ztv"), QStringLiteral("two.ztv")},
+    };
+    for (const QStringList& args : rows) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        AppOptions options;
+        QString error;
+        ASSERT_FALSE(ParseAppArguments(QStringList{QStringLiteral("zentavo")} + args, &options, &error));
+        const QString expected = QStringLiteral("zentavo: ") + error + QLatin1Char('\n');
+        for (const char* platform : {static_cast<const char*>(nullptr), "offscreen"}) {
+            SCOPED_TRACE(platform == nullptr ? "no display" : platform);
+            const ProgramRun run = RunWithoutDisplay(args, platform);
+            EXPECT_FALSE(run.crashed);
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.err.toStdString(), expected.toStdString());
+            EXPECT_TRUE(run.out.isEmpty());
+        }
+    }
+}
+
+// Qt's own options are Qt's: the rest of such a command line is judged once
+// Qt has taken them out.
+TEST(CommandLineTest, QtsOwnOptionsAreLeftToQt)
+{
+    const ProgramRun run = RunWithoutDisplay({QStringLiteral("-reverse"), QStringLiteral("--bogus")}, "offscreen");
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.endsWith(QStringLiteral("zentavo: unknown option \"--bogus\" (see --help)\n")))
+        << run.err.toStdString();
+    const ProgramRun version = RunWithoutDisplay({QStringLiteral("-reverse"), QStringLiteral("--version")}, "offscreen");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.toStdString(), "Zentavo Version 1.0\n");
 }
 
 } // namespace
