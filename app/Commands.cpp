@@ -81,6 +81,10 @@ const CommandInfo COMMANDS[] = {
         nullptr, nullptr, nullptr},
     {COMMAND(ID_APP_ABOUT), M::Help, false, "&About Zentavo...", {0, 0}, 0,
         "Display program information, version number and copyright", "About", nullptr},
+    // User Manual looks in the current folder only; this one finds the
+    // manual where the program is installed.
+    {COMMAND(ID_HELP_INSTALLEDMANUAL), M::Help, true, "Installed &Manual", {0, 0}, 0,
+        "Open the user manual installed with the program", "Installed Manual", nullptr},
     {COMMAND(ID_FILE_NEW), M::None, false, "New", {CTRL_N, 0}, 0,
         "Create a new document", "New", nullptr},
     {COMMAND(ID_FILE_OPEN), M::None, false, "Open", {CTRL_O, 0}, 0,

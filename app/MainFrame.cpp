@@ -133,6 +133,7 @@ void CMainFrame::CreateCommands()
         GetAction(id)->setChecked(true);
     }
     connect(GetAction(ID_HELP_USERMANUAL), &QAction::triggered, this, &CMainFrame::OnHelpUserManual);
+    connect(GetAction(ID_HELP_INSTALLEDMANUAL), &QAction::triggered, this, &CMainFrame::OnHelpInstalledManual);
     // The application answers About, New and Open.
 }
 
@@ -298,6 +299,11 @@ void CMainFrame::SetDocumentTitle(const QString& title)
 void CMainFrame::OnHelpUserManual()
 {
     OpenUserManual();
+}
+
+void CMainFrame::OnHelpInstalledManual()
+{
+    OpenInstalledManual();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -45,8 +45,9 @@ public:
     // The caption for a document title.
     void SetDocumentTitle(const QString& title);
 
-    // Help > User Manual.
+    // Help > User Manual, and Help > Installed Manual.
     void OnHelpUserManual();
+    void OnHelpInstalledManual();
 
 signals:
     // A file was dropped on the window; the application opens it.

@@ -20,6 +20,8 @@ enum : int {
     // views.
     ID_FRACTAL_BACK = 32782,
     ID_FRACTAL_FORWARD = 32783,
+    // The manual installed with the program, wherever it is started.
+    ID_HELP_INSTALLEDMANUAL = 32784,
 
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,

@@ -1,5 +1,6 @@
 #include "app/UserManual.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +15,23 @@ UrlOpener& Opener()
 {
     static UrlOpener opener;
     return opener;
+}
+
+QString& ProgramFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+// True when `path` is `folder` or lies under it, both as the file system
+// resolves them.
+bool LiesUnder(const QString& path, const QString& folder)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    const QString base = QFileInfo(folder).canonicalFilePath();
+    if (resolved.isEmpty() || base.isEmpty())
+        return false;
+    return resolved == base || resolved.startsWith(base + QLatin1Char('/'));
 }
 
 void ReportNotOpened(const QString& page)
@@ -40,16 +58,12 @@ QString FindUserManual(const QString& directory)
     return QString();
 }
 
-void OpenUserManual()
+namespace {
+
+// Opens a start page that exists with the desktop's viewer; a page the
+// desktop could not show is told with its path.
+void OpenPage(const QString& page)
 {
-    // The current directory at the moment of the command: a save through
-    // the file dialog may have moved it, and the manual is then looked for
-    // there.
-    const QString page = FindUserManual(QDir::currentPath());
-    if (page.isEmpty()) {
-        AfxMessageBox(QString::fromLatin1(HELP_NOT_FOUND));
-        return;
-    }
     const QUrl url = QUrl::fromLocalFile(page);
     if (Opener()) {
         if (!Opener()(url))
@@ -88,6 +102,63 @@ void OpenUserManual()
     });
     process->start();
 #endif
+}
+
+} // namespace
+
+void OpenUserManual()
+{
+    // The current directory at the moment of the command: a save through
+    // the file dialog may have moved it, and the manual is then looked for
+    // there.
+    const QString page = FindUserManual(QDir::currentPath());
+    if (page.isEmpty()) {
+        AfxMessageBox(QString::fromLatin1(HELP_NOT_FOUND));
+        return;
+    }
+    OpenPage(page);
+}
+
+QString FindInstalledManual(const QString& programFolder, QStringList* lookedIn)
+{
+    QStringList folders{QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral(ZENTAVO_DATA_FROM_BIN)))};
+    // A program run where it was built has no installed data beside it; its
+    // manual is the one of the sources it was built from.
+    if (LiesUnder(programFolder, QStringLiteral(ZENTAVO_BUILD_DIR)))
+        folders.append(QStringLiteral(ZENTAVO_SOURCE_DIR));
+    if (lookedIn != nullptr)
+        lookedIn->clear();
+    for (const QString& folder : folders) {
+        if (lookedIn != nullptr)
+            lookedIn->append(QDir(folder).filePath(QString::fromLatin1(HELP_FOLDER)));
+        const QString page = FindUserManual(folder);
+        if (!page.isEmpty())
+            return page;
+    }
+    return QString();
+}
+
+void OpenInstalledManual()
+{
+    const QString programFolder =
+        ProgramFolderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : ProgramFolderOverride();
+    QStringList lookedIn;
+    const QString page = FindInstalledManual(programFolder, &lookedIn);
+    if (page.isEmpty()) {
+        QString text = QString::fromLatin1(INSTALLED_HELP_NOT_FOUND);
+        for (const QString& folder : lookedIn)
+            text += QLatin1Char('\n') + QDir::toNativeSeparators(folder);
+        AfxMessageBox(text);
+        return;
+    }
+    OpenPage(page);
+}
+
+QString SetProgramFolder(const QString& folder)
+{
+    QString previous = ProgramFolderOverride();
+    ProgramFolderOverride() = folder;
+    return previous;
 }
 
 UrlOpener SetUrlOpener(UrlOpener opener)

@@ -198,7 +198,8 @@ TEST_F(AppTest, MenusHoldTheirItemsInOrder)
             QStringLiteral("&Acquire Point\tCtrl+A"), QStringLiteral("-"), QStringLiteral("&Back"),
             QStringLiteral("&Forward")},
         {QStringLiteral("Saving &Mode")},
-        {QStringLiteral("&User Manual"), QStringLiteral("&About Zentavo...")},
+        {QStringLiteral("&User Manual"), QStringLiteral("&About Zentavo..."), QStringLiteral("-"),
+            QStringLiteral("Installed &Manual")},
     };
     for (int i = 0; i < 5; ++i) {
         ASSERT_NE(menus[i], nullptr) << i;

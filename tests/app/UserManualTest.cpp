@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include "AppFixture.h"
@@ -36,7 +38,105 @@ void Touch(const QString& path)
     file.write("<html></html>");
 }
 
+// Takes `folder` as the executable's folder while it lives.
+class CProgramFolder {
+public:
+    explicit CProgramFolder(const QString& folder)
+        : m_strPrevious(SetProgramFolder(folder))
+    {
+    }
+    ~CProgramFolder() { SetProgramFolder(m_strPrevious); }
+
+private:
+    QString m_strPrevious;
+};
+
 } // namespace
+
+// Picks a Help item as the user does: the Help menu opened, the item
+// clicked.
+class ManualMenuTest : public AppTest {
+protected:
+    void Choose(const QString& text)
+    {
+        QMenu* help = nullptr;
+        for (QAction* action : Frame()->menuBar()->actions()) {
+            if (action->text() == QStringLiteral("&Help"))
+                help = action->menu();
+        }
+        ASSERT_NE(help, nullptr);
+        QAction* item = nullptr;
+        for (QAction* action : help->actions()) {
+            if (action->text() == text)
+                item = action;
+        }
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        help->popup(Frame()->mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+        QTest::mouseClick(help, Qt::LeftButton, Qt::NoModifier, help->actionGeometry(item).center());
+        QTRY_VERIFY(!help->isVisible());
+        QCoreApplication::processEvents();
+    }
+};
+
+// Installed under a prefix, started anywhere: User Manual keeps looking in
+// the current folder, Installed Manual finds the manual beside the prefix.
+TEST_F(ManualMenuTest, InstalledManualIsFoundFromTheProgramsFolderWhereverItStarts)
+{
+    QTemporaryDir prefix;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(prefix.isValid() && elsewhere.isValid());
+    ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+    Touch(prefix.filePath(QStringLiteral("share/zentavo/Help/index.html")));
+    CProgramFolder program(prefix.filePath(QStringLiteral("bin")));
+    CCurrentFolder current(elsewhere.path());
+    Start();
+
+    Choose(QStringLiteral("&User Manual"));
+    EXPECT_EQ(m_MessageBoxes, QStringList{QStringLiteral("Help file was not found!")});
+    EXPECT_TRUE(m_OpenedUrls.isEmpty());
+    m_MessageBoxes.clear();
+
+    Choose(QStringLiteral("Installed &Manual"));
+    EXPECT_TRUE(m_MessageBoxes.isEmpty()) << m_MessageBoxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(m_OpenedUrls.size(), 1);
+    EXPECT_EQ(m_OpenedUrls[0], QUrl::fromLocalFile(prefix.filePath(QStringLiteral("share/zentavo/Help/index.html"))));
+}
+
+TEST_F(ManualMenuTest, NoInstalledManualIsToldWithWhereItWasLookedFor)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+    // A manual in the current folder is User Manual's, not this one's.
+    Touch(prefix.filePath(QStringLiteral("bin/Help/index.html")));
+    CProgramFolder program(prefix.filePath(QStringLiteral("bin")));
+    CCurrentFolder current(prefix.filePath(QStringLiteral("bin")));
+    Start();
+    Choose(QStringLiteral("Installed &Manual"));
+    EXPECT_EQ(m_MessageBoxes, QStringList{QStringLiteral("The installed user manual was not found. It was looked for in:\n")
+                                          + prefix.filePath(QStringLiteral("share/zentavo/Help"))});
+    EXPECT_TRUE(m_OpenedUrls.isEmpty());
+}
+
+// Run where it was built, the program has nothing installed beside it; its
+// manual is the one of the sources.
+TEST_F(ManualMenuTest, InTheBuildTreeTheInstalledManualIsTheSourcesOwn)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    CCurrentFolder current(elsewhere.path());
+    Start();
+    Choose(QStringLiteral("Installed &Manual"));
+    EXPECT_TRUE(m_MessageBoxes.isEmpty()) << m_MessageBoxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(m_OpenedUrls.size(), 1);
+    EXPECT_EQ(QFileInfo(m_OpenedUrls[0].toLocalFile()).canonicalFilePath(),
+              QFileInfo(QStringLiteral(ZENTAVO_SOURCE_DIR "/Help/index.html")).canonicalFilePath());
+    // A folder outside the build tree has no such second place.
+    QStringList lookedIn;
+    EXPECT_TRUE(FindInstalledManual(elsewhere.path(), &lookedIn).isEmpty());
+    EXPECT_EQ(lookedIn, QStringList{QDir::cleanPath(elsewhere.path() + QStringLiteral("/../share/zentavo/Help"))});
+}
 
 TEST_F(AppTest, UserManualPrefersIndexHtmAndSaysWhenThereIsNone)
 {

@@ -251,6 +251,19 @@ TEST_F(PackageTest, DesktopEntryStartsTheProgramWhereItsManualIs)
     EXPECT_TRUE(valid.out.isEmpty() && valid.err.isEmpty()) << Describe(valid);
 }
 
+// Help > Installed Manual finds the manual from the program's own folder,
+// wherever the package's tree lies and wherever the program starts.
+TEST_F(PackageTest, TheInstalledManualIsFoundFromTheProgramsFolder)
+{
+    const QString programFolder = InRoot(QStringLiteral("/usr/bin"));
+    ASSERT_TRUE(QFileInfo(programFolder + QStringLiteral("/zentavo")).isExecutable());
+    QStringList lookedIn;
+    EXPECT_EQ(FindInstalledManual(programFolder, &lookedIn), InRoot(QStringLiteral("/usr/share/zentavo/Help/index.html")));
+    EXPECT_EQ(lookedIn, QStringList{InRoot(QStringLiteral("/usr/share/zentavo/Help"))});
+    // User Manual, from any other folder, finds none there.
+    EXPECT_TRUE(FindUserManual(programFolder).isEmpty());
+}
+
 TEST_F(PackageTest, MetainfoIsValidAndDescribesThisRelease)
 {
     const QString path = InRoot(QStringLiteral("/usr/share/metainfo/zentavo.metainfo.xml"));
@@ -318,7 +331,11 @@ TEST_F(PackageTest, ManualPagesShowWithAllTheirSectionsAndNoWarning)
     }
     // The window's page names the folder the desktop entry starts it in.
     const QString path = EntryValue(ReadAll(InRoot(QStringLiteral("/usr/share/applications/zentavo.desktop"))), "Path");
-    EXPECT_TRUE(ShowPage(QStringLiteral("zentavo")).contains(path + QStringLiteral("/Help/index.html")));
+    const QString window = ShowPage(QStringLiteral("zentavo"));
+    EXPECT_TRUE(window.contains(path + QStringLiteral("/Help/index.html")));
+    // and the item that finds the manual wherever it starts.
+    EXPECT_TRUE(window.contains(QRegularExpression(QStringLiteral("Help\\s+>\\s+Installed\\s+Manual"))))
+        << window.toStdString();
 }
 
 TEST_F(PackageTest, EveryOptionOfTheHelpIsInItsPage)
@@ -345,6 +362,42 @@ TEST_F(PackageTest, EveryOptionOfTheHelpIsInItsPage)
         }
         for (const QString& option : options)
             EXPECT_TRUE(tagged.contains(option)) << program << ": " << option.toStdString() << " is not in the page";
+    }
+}
+
+// groff shows a plain "-" as a hyphen, which man's searches and copied
+// command lines do not take for a minus: the page source must say "\-".
+// A terminal shows both alike, so only the source can tell.
+TEST_F(PackageTest, ManualPageSourcesWriteEveryMinusSignEscaped)
+{
+    for (const char* program : PROGRAMS) {
+        SCOPED_TRACE(program);
+        const RunResult source = RunTool(QStringLiteral("gzip"),
+            {QStringLiteral("-dc"), InRoot(QStringLiteral("/usr/share/man/man1/%1.1.gz").arg(QLatin1String(program)))});
+        ASSERT_EQ(source.code, 0) << Describe(source);
+        const QString roff = QString::fromUtf8(source.out);
+        int lineNumber = 0;
+        for (const QString& line : roff.split(QLatin1Char('\n'))) {
+            ++lineNumber;
+            // Comments, and the title line's date, are no text of the page.
+            if (line.startsWith(QStringLiteral(".\\\"")) || line.startsWith(QStringLiteral(".TH ")))
+                continue;
+            for (qsizetype at = line.indexOf(QLatin1Char('-')); at >= 0; at = line.indexOf(QLatin1Char('-'), at + 1))
+                EXPECT_TRUE(at > 0 && line[at - 1] == QLatin1Char('\\'))
+                    << "line " << lineNumber << ": " << line.toStdString();
+        }
+        // Every option of the help is there as a name in bold, each of its
+        // minus signs escaped.
+        const RunResult help = RunTool(InRoot(QStringLiteral("/usr/bin/") + QLatin1String(program)), {QStringLiteral("--help")},
+                                       Work(), Environment());
+        ASSERT_EQ(help.code, 0) << Describe(help);
+        const QStringList options = HelpOptions(help.out);
+        ASSERT_GE(options.size(), 2);
+        for (QString option : options) {
+            const QString escaped = QStringLiteral("\\fB") + option.replace(QLatin1Char('-'), QStringLiteral("\\-"))
+                                    + QStringLiteral("\\fR");
+            EXPECT_TRUE(roff.contains(escaped)) << escaped.toStdString();
+        }
     }
 }
 
