@@ -99,6 +99,45 @@ TEST_F(LockKeysTest, PanesShowThePlatformsLocks)
     EXPECT_EQ(Panes(), QStringLiteral("||SCRL"));
 }
 
+// Without a reader of the platform's locks (as on the offscreen platform)
+// the panes count the lock keys' presses. A held key repeats its press
+// until it is let go, through the window as the keyboard sends it: only
+// the first press is the user's, and the pane toggles once.
+TEST_F(AppTest, AHeldLockKeyTogglesItsPaneOnce)
+{
+    Start();
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    QWindow* window = Frame()->windowHandle();
+    const struct {
+        Qt::Key key;
+        const char* pane;
+        const char* text;
+    } locks[] = {
+        {Qt::Key_CapsLock, "ID_INDICATOR_CAPS", "CAP"},
+        {Qt::Key_NumLock, "ID_INDICATOR_NUM", "NUM"},
+        {Qt::Key_ScrollLock, "ID_INDICATOR_SCRL", "SCRL"},
+    };
+    for (const auto& lock : locks) {
+        SCOPED_TRACE(lock.text);
+        auto* label = Frame()->statusBar()->findChild<QLabel*>(QString::fromLatin1(lock.pane));
+        ASSERT_NE(label, nullptr);
+        ASSERT_EQ(label->text(), QString());
+        // Held: the first press, then three repeats (each a release and a
+        // press marked as repeated), then the release.
+        qt_handleKeyEvent(window, QEvent::KeyPress, lock.key, Qt::NoModifier, QString(), false);
+        for (int i = 0; i < 3; ++i) {
+            qt_handleKeyEvent(window, QEvent::KeyRelease, lock.key, Qt::NoModifier, QString(), true);
+            qt_handleKeyEvent(window, QEvent::KeyPress, lock.key, Qt::NoModifier, QString(), true);
+        }
+        qt_handleKeyEvent(window, QEvent::KeyRelease, lock.key, Qt::NoModifier, QString(), false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(label->text().toStdString(), lock.text);
+        // A second press turns it off again.
+        Press(lock.key, Qt::NoModifier);
+        EXPECT_EQ(label->text(), QString());
+    }
+}
 
 #ifdef ZENTAVO_LOCKKEYS_PROBE
 
