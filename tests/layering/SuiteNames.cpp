@@ -47,7 +47,10 @@ std::string Code(const std::string& text)
                 blank(i, text.size());
                 break;
             }
-            const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
+            // Appended piece by piece: g++ 12 warns falsely on a joined one.
+            std::string close(1, ')');
+            close.append(text, i + 2, open - i - 2);
+            close += '"';
             const std::size_t end = text.find(close, open);
             const std::size_t stop = end == std::string::npos ? text.size() : end + close.size();
             blank(i, stop);
