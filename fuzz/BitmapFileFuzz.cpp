@@ -1,8 +1,8 @@
-// The writer, whole or nothing: for any picture properties, a source that
-// fails at any step, a file or nothing at the target, either mode, the
-// save leaves either the complete file and nothing else, or the folder
-// exactly as it was, with one report. In the automatic mode (Keep) a file
-// at the target is never replaced.
+// The window's save, whole or nothing: for any picture held in memory, any
+// area and depth, a file or nothing at the target, a chosen name or an
+// automatic one, the save leaves either the complete file and nothing
+// else changed, or the folder exactly as it was, with one report. An
+// automatic save never replaces what is at its name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,42 +15,11 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "picture/BitmapFile.h"
+#include "picture/SavePicture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class FuzzSource : public IBitmapSource {
-public:
-    BitmapProperties props;
-    bool failProperties = false;
-    bool failRows = false;
-    uint8_t seed = 0;
-
-    bool GetProperties(BitmapProperties* out, std::string* reason) override
-    {
-        if (failProperties) {
-            *reason = "no such bitmap";
-            return false;
-        }
-        *out = props;
-        return true;
-    }
-
-    bool ExtractRows(BitmapInfoBlock& info, uint8_t* pixels, std::size_t size, std::string* reason) override
-    {
-        if (failRows) {
-            *reason = "the device is gone";
-            return false;
-        }
-        for (std::size_t k = 0; k < size; ++k)
-            pixels[k] = static_cast<uint8_t>(seed + k * 7);
-        for (std::size_t k = 0; k < info.colorTable.size(); ++k)
-            info.colorTable[k] = static_cast<uint8_t>(seed ^ k);
-        return true;
-    }
-};
 
 // A folder of this process's own, emptied before every case and removed
 // when the run ends.
@@ -92,21 +61,31 @@ std::map<std::string, std::vector<uint8_t>> Contents(const std::string& folder)
     return files;
 }
 
-// The file the writer must leave: both headers, then the rows as the
-// source gave them.
-std::vector<uint8_t> Expected(FuzzSource& source)
+// The file the save must leave, worked out from the format: both headers,
+// then the area's rows bottom row first, blue, green, red (and a zero at
+// 32 bits), each padded to 4 bytes.
+std::vector<uint8_t> Expected(const HeldPicture& picture, int bits)
 {
     BitmapInfoBlock info;
-    if (!BuildBitmapInfo(source, &info, {}))
+    if (!BuildBitmapInfo(BitmapProperties{picture.areaWidth, picture.areaHeight, 1, static_cast<uint16_t>(bits)},
+                         &info, {}))
         std::abort();
-    std::vector<uint8_t> pixels(info.header.sizeImage);
-    std::string reason;
-    source.ExtractRows(info, pixels.data(), pixels.size(), &reason);
     const auto fileHeader = EncodeFileHeader(info);
     std::vector<uint8_t> bytes(fileHeader.begin(), fileHeader.end());
     const std::vector<uint8_t> block = info.Encode();
     bytes.insert(bytes.end(), block.begin(), block.end());
-    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+    const std::size_t rowBytes = info.RowBytes();
+    for (int row = picture.areaHeight - 1; row >= 0; --row) {
+        std::vector<uint8_t> line(rowBytes, 0);
+        for (int x = 0; x < picture.areaWidth; ++x) {
+            const bool inside = x < picture.width && row < picture.height;
+            const uint32_t rgb = inside ? picture.pixels[static_cast<std::size_t>(row) * picture.width + x] : picture.fill;
+            line[static_cast<std::size_t>(x) * (bits / 8) + 0] = static_cast<uint8_t>(rgb);
+            line[static_cast<std::size_t>(x) * (bits / 8) + 1] = static_cast<uint8_t>(rgb >> 8);
+            line[static_cast<std::size_t>(x) * (bits / 8) + 2] = static_cast<uint8_t>(rgb >> 16);
+        }
+        bytes.insert(bytes.end(), line.begin(), line.end());
+    }
     return bytes;
 }
 
@@ -116,37 +95,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     CFuzzInput in(data, size);
     const uint8_t flags = in.Byte();
-    FuzzSource source;
-    source.failProperties = (flags & 1) != 0 && (flags & 2) != 0;
-    source.failRows = (flags & 4) != 0 && (flags & 8) != 0;
     const bool fileThere = (flags & 16) != 0;
-    const ExistingFile mode = (flags & 32) != 0 ? ExistingFile::Keep : ExistingFile::Replace;
-    // Small pictures, negative and zero sizes too; any planes and depth.
-    source.props.width = in.Range(-3, 48);
-    source.props.height = in.Range(-3, 48);
-    source.props.planes = static_cast<uint16_t>(in.Range(0, 3));
-    source.props.bitsPerPixel = static_cast<uint16_t>(in.Range(0, 40));
-    source.seed = in.Byte();
+    const bool automatic = (flags & 32) != 0;
+    // Small areas, negative and zero sizes too; any depth; a picture that
+    // is smaller or larger than the area.
+    HeldPicture picture;
+    picture.areaWidth = in.Range(-3, 48);
+    picture.areaHeight = in.Range(-3, 48);
+    const int bits = in.Range(0, 40);
+    picture.width = in.Range(0, 48);
+    picture.height = in.Range(0, 48);
+    const uint8_t seed = in.Byte();
+    std::vector<uint32_t> words(static_cast<std::size_t>(picture.width) * picture.height);
+    for (std::size_t k = 0; k < words.size(); ++k)
+        words[k] = static_cast<uint32_t>(seed + k * 0x010307) | 0xAB000000u;
+    picture.pixels = words.empty() ? nullptr : words.data();
+    picture.fill = 0x102030u * seed;
 
     const std::string& folder = Folder();
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder))
         fs::remove_all(entry.path(), ec);
-    const std::string target = folder + "/picture.bmp";
+    std::tm time{};
+    time.tm_year = 103;
+    time.tm_mday = 1;
+    const SavePlan plan = automatic ? PlanAutomaticSave(folder, 0, CComplex(), "", time) : PlanChosenSave(folder + "/picture.bmp");
+    if (!plan.ok)
+        std::abort();
     if (fileThere) {
-        std::ofstream out(target, std::ios::binary);
+        std::ofstream out(plan.path, std::ios::binary);
         out << "the picture that was there";
     }
     const auto before = Contents(folder);
 
     int reports = 0;
-    const bool ok = SaveBitmapFile(target, source, [&](const BitmapFailure&) { ++reports; }, mode);
+    const std::string written = SaveHeldPicture(plan, picture, bits, [&](const BitmapFailure&) { ++reports; });
     const auto after = Contents(folder);
-    if (ok) {
+    if (!written.empty()) {
         FUZZ_CHECK(reports == 0);
-        FUZZ_CHECK(!(fileThere && mode == ExistingFile::Keep));
-        FUZZ_CHECK(after.size() == 1 && after.count("picture.bmp") == 1);
-        FUZZ_CHECK(after.at("picture.bmp") == Expected(source));
+        FUZZ_CHECK(written != plan.path || !(fileThere && automatic));
+        const std::string name = fs::path(written).filename().string();
+        auto expectedFolder = before;
+        expectedFolder[name] = Expected(picture, bits);
+        FUZZ_CHECK(after == expectedFolder);
     } else {
         FUZZ_CHECK(reports == 1);
         FUZZ_CHECK(after == before);

@@ -67,14 +67,16 @@ for k, (kind, (re, im), function) in enumerate(NAMES):
                  rng(depth, 1) + function.encode())
 write("autoname", seeds)
 
-# flags: 1|2 fail the properties, 4|8 fail the rows, 16 a file there, 32 automatic mode.
-DEPTHS = [(1, 1), (1, 4), (1, 8), (1, 16), (1, 24), (1, 32), (2, 4), (1, 0), (0, 24), (1, 40)]
+# flags: 16 a file there, 32 an automatic name; then the area, the depth,
+# the picture held and the seed of its pixels.
+DEPTHS = [1, 4, 8, 16, 24, 32, 0, 40, 24, 32]
 seeds = []
-for k, (planes, bits) in enumerate(DEPTHS):
-    flags = [0, 16, 48, 32, 3, 12, 28, 60][k % 8]
-    seeds.append(bytes([flags]) + rng(5 + k, -3) + rng(3, -3) + rng(planes, 0) + rng(bits, 0) + bytes([k]))
-seeds.append(bytes([0]) + rng(-1, -3) + rng(3, -3) + rng(1, 0) + rng(24, 0) + bytes([1]))
-seeds.append(bytes([0]) + rng(0, -3) + rng(0, -3) + rng(1, 0) + rng(32, 0) + bytes([1]))
+for k, bits in enumerate(DEPTHS):
+    flags = [0, 16, 48, 32, 0, 16, 48, 32][k % 8]
+    seeds.append(bytes([flags]) + rng(5 + k, -3) + rng(3, -3) + rng(bits, 0) + rng(4 + k % 3, 0) +
+                 rng(2 + k % 4, 0) + bytes([k]))
+seeds.append(bytes([0]) + rng(-1, -3) + rng(3, -3) + rng(24, 0) + rng(2, 0) + rng(2, 0) + bytes([1]))
+seeds.append(bytes([0]) + rng(0, -3) + rng(0, -3) + rng(32, 0) + rng(0, 0) + rng(0, 0) + bytes([1]))
 write("bitmapfile", seeds)
 
 # choice: 1 a raw bound, 2 a raw viewport, 4 no compile.

@@ -87,14 +87,8 @@ std::string BitmapFailure::Message() const
     return text;
 }
 
-bool BuildBitmapInfo(IBitmapSource& source, BitmapInfoBlock* out, const BitmapReport& report)
+bool BuildBitmapInfo(const BitmapProperties& props, BitmapInfoBlock* out, const BitmapReport& report)
 {
-    BitmapProperties props;
-    std::string reason;
-    if (!source.GetProperties(&props, &reason)) {
-        Report(report, STEP_GETOBJECT, "", reason.empty() ? "the bitmap cannot be read" : reason);
-        return false;
-    }
     if (props.width < 0 || props.height < 0) {
         Report(report, STEP_GETOBJECT, "", "the bitmap has a negative size");
         return false;

@@ -5,8 +5,6 @@
 //   row first, each padded to a multiple of 4 bytes. All numbers are
 //   little-endian.
 //
-// The pixels come from an IBitmapSource, which stands for what the window's
-// bitmap can tell (its properties, and its rows in the header's format).
 // Failures are reported once, naming the step that failed ("CreateFile",
 // "WriteFile", ...), the path and the system's reason.
 #pragma once
@@ -89,41 +87,7 @@ struct BitmapFailure {
 // the command-line renderer prints it. An empty function ignores failures.
 using BitmapReport = std::function<void(const BitmapFailure& failure)>;
 
-// What the writer needs of the captured picture. Either call may fail; a
-// reason it gives goes into the report.
-class IBitmapSource {
-public:
-    virtual ~IBitmapSource() = default;
-
-    // GetObject: width, height, planes and bits per pixel.
-    virtual bool GetProperties(BitmapProperties* out, std::string* reason) = 0;
-
-    // GetDIBits: every row, bottom row first, in the format info.header
-    // describes (bitCount, padded rows), into `pixels` of info.header.sizeImage
-    // bytes; fills info.colorTable for the depths that have one.
-    virtual bool ExtractRows(BitmapInfoBlock& info, uint8_t* pixels, std::size_t size,
-                             std::string* reason) = 0;
-
-    // A source that can hand its rows out a few at a time says so: the
-    // writer then never holds a second copy of the whole picture.
-    virtual bool HasBands() const { return false; }
-    // Rows firstRow to firstRow + count - 1 in file order (bottom row
-    // first), as ExtractRows would give them, into `pixels` of
-    // count * info.RowBytes() bytes. Depths with a colour table have no bands.
-    virtual bool ExtractBand(const BitmapInfoBlock& info, int firstRow, int count, uint8_t* pixels,
-                             std::string* reason)
-    {
-        (void)info;
-        (void)firstRow;
-        (void)count;
-        (void)pixels;
-        *reason = "the bitmap has no bands";
-        return false;
-    }
-};
-
-// The header block for the source's bitmap. On a failed property read it
-// reports "GetObject" and returns false, leaving *out alone. It also
-// refuses a bitmap whose sizes a bitmap file cannot hold (negative sizes,
-// more than 4 GiB), as "GetObject".
-bool BuildBitmapInfo(IBitmapSource& source, BitmapInfoBlock* out, const BitmapReport& report);
+// The header block for a bitmap of these properties. It refuses one whose
+// sizes a bitmap file cannot hold (negative sizes, more than 4 GiB): it
+// reports "GetObject" and returns false, leaving *out alone.
+bool BuildBitmapInfo(const BitmapProperties& props, BitmapInfoBlock* out, const BitmapReport& report);

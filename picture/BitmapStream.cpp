@@ -12,33 +12,7 @@ namespace {
 // nothing beside the rows.
 constexpr std::size_t BAND_BYTES = 512 * 1024;
 
-// The properties of a picture not held anywhere, for the header.
-class CPictureShape : public IBitmapSource {
-public:
-    CPictureShape(int width, int height, int bits) : m_nWidth(width), m_nHeight(height), m_nBits(bits) {}
-    bool GetProperties(BitmapProperties* out, std::string* reason) override
-    {
-        if (m_nBits != 24 && m_nBits != 32) {
-            *reason = "only 24 and 32 bits per pixel can be written";
-            return false;
-        }
-        out->width = m_nWidth;
-        out->height = m_nHeight;
-        out->planes = 1;
-        out->bitsPerPixel = static_cast<uint16_t>(m_nBits);
-        return true;
-    }
-    bool ExtractRows(BitmapInfoBlock&, uint8_t*, std::size_t, std::string* reason) override
-    {
-        *reason = "the picture is written as it is drawn";
-        return false;
-    }
-
-private:
-    int m_nWidth;
-    int m_nHeight;
-    int m_nBits;
-};
+constexpr const char* DEPTH_REFUSED = "only 24 and 32 bits per pixel can be written";
 
 }  // namespace
 
@@ -46,7 +20,14 @@ CBitmapStream::CBitmapStream(CWholeFile& file, const BitmapReport& report) : m_F
 
 bool CBitmapStream::Begin(int width, int height, int bitsPerPixel)
 {
-    CPictureShape shape(width, height, bitsPerPixel);
+    if (bitsPerPixel != 24 && bitsPerPixel != 32) {
+        m_bFailed = true;
+        m_File.Abandon();
+        if (m_Report)
+            m_Report(BitmapFailure{STEP_GETOBJECT, "", DEPTH_REFUSED, 0});
+        return false;
+    }
+    const BitmapProperties shape{width, height, 1, static_cast<uint16_t>(bitsPerPixel)};
     if (!BuildBitmapInfo(shape, &m_Info, m_Report)) {
         m_bFailed = true;
         m_File.Abandon();

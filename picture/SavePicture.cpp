@@ -3,6 +3,8 @@
 #include <cerrno>
 
 #include "picture/AutoSavePath.h"
+#include "picture/BitmapStream.h"
+#include "picture/PngStream.h"
 
 SavePlan PlanChosenSave(const std::string& path, PictureFormat format)
 {
@@ -46,15 +48,6 @@ SavePlan PlanAutomaticSave(const std::string& folder, int type, const CComplex& 
 
 namespace {
 
-// One file of the plan's format at `path`.
-bool WriteInFormat(const SavePlan& plan, const std::string& path, IBitmapSource& source, const BitmapReport& report,
-                   ExistingFile existing)
-{
-    if (plan.format == PictureFormat::Png)
-        return SavePngFile(path, source, plan.texts, report, existing);
-    return SaveBitmapFile(path, source, report, existing);
-}
-
 // Whether the failure is another save having taken `path` just now.
 bool NameWasTaken(const BitmapFailure& failure, const std::string& path)
 {
@@ -74,52 +67,6 @@ bool NextAutomaticName(const SavePlan& plan, std::string& path, BitmapFailure& f
     path = next.path;
     return true;
 }
-
-std::string SaveUnderAutomaticName(std::string path, const SavePlan& plan, IBitmapSource& source,
-                                   const BitmapReport& report)
-{
-    // Enough for a burst of saves racing for one name; a folder where names
-    // keep vanishing under us ends with the last failure instead of a hang.
-    constexpr int MAX_ATTEMPTS = 100;
-    BitmapFailure failure;
-    for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
-        bool failed = false;
-        const BitmapReport keep = [&](const BitmapFailure& what) {
-            failure = what;
-            failed = true;
-        };
-        if (WriteInFormat(plan, path, source, keep, ExistingFile::Keep))
-            return path;
-        if (!failed || !NameWasTaken(failure, path))
-            break;
-        if (!NextAutomaticName(plan, path, failure))
-            break;
-    }
-    if (report)
-        report(failure);
-    return std::string();
-}
-
-} // namespace
-
-std::string SavePicture(const SavePlan& plan, IBitmapSource& source, const BitmapReport& report)
-{
-    if (plan.automatic)
-        return SaveUnderAutomaticName(plan.path, plan, source, report);
-    return WriteInFormat(plan, plan.path, source, report, ExistingFile::Replace) ? plan.path : std::string();
-}
-
-std::string SaveUnderAutoSavePath(std::string path, const std::string& folder, int type,
-                                  const CComplex& constant, const std::string& function,
-                                  const std::tm& localTime, IBitmapSource& source,
-                                  const BitmapReport& report)
-{
-    SavePlan plan = AutomaticPlan(folder, type, constant, function, localTime, PictureFormat::Bitmap);
-    plan.ok = true;
-    return SaveUnderAutomaticName(std::move(path), plan, source, report);
-}
-
-namespace {
 
 // Puts the written file under `path` or, when another save has taken that
 // name, under the next free automatic name: the file is written once and
@@ -159,4 +106,42 @@ std::string CommitSave(const SavePlan& plan, CWholeFile& file, const BitmapRepor
         return CommitUnderAutomaticName(file, plan.path, plan, report);
     file.SetReport(report);
     return file.Commit() ? plan.path : std::string();
+}
+
+std::string SaveHeldPicture(const SavePlan& plan, const HeldPicture& picture, int bitsPerPixel,
+                            const BitmapReport& report)
+{
+    const BitmapReport named = [&plan, &report](const BitmapFailure& what) {
+        if (!report)
+            return;
+        BitmapFailure failure = what;
+        if (failure.step != STEP_GETOBJECT && (failure.path.empty() || (plan.automatic && failure.path == plan.folder)))
+            failure.path = plan.path;
+        report(failure);
+    };
+    const bool png = plan.format == PictureFormat::Png;
+    // What the picture cannot be is told before any file is begun.
+    BitmapInfoBlock shape;
+    const BitmapProperties properties{picture.areaWidth, picture.areaHeight, 1,
+                                      static_cast<uint16_t>(png ? 24 : bitsPerPixel)};
+    if (!BuildBitmapInfo(properties, &shape, named))
+        return std::string();
+    if (png) {
+        const std::string problem = PngProblem(picture.areaWidth, picture.areaHeight, plan.texts);
+        if (!problem.empty()) {
+            named(BitmapFailure{STEP_ENCODEPNG, "", problem, 0});
+            return std::string();
+        }
+    }
+    CWholeFile file;
+    if (!BeginSave(plan.automatic, plan.automatic ? plan.folder : plan.path, file, named))
+        return std::string();
+    CBitmapStream bitmap(file, named);
+    CPngStream pngStream(file, named);
+    IRowStream& stream = png ? static_cast<IRowStream&>(pngStream) : bitmap;
+    const bool begun = png ? pngStream.Begin(picture.areaWidth, picture.areaHeight, plan.texts)
+                           : bitmap.Begin(picture.areaWidth, picture.areaHeight, bitsPerPixel);
+    if (!begun || !StreamHeldPicture(picture, stream) || !stream.Finish())
+        return std::string();
+    return CommitSave(plan, file, named);
 }

@@ -4,6 +4,8 @@
 // takes first moves the picture on to the next free automatic name. The
 // path is settled before the picture is drawn or captured, so that a bad
 // folder is told at once; the one failure of the write goes to the report.
+// Every picture goes the same way: its file begun (BeginSave), its rows
+// pushed through a picture stream, the file committed (CommitSave).
 #pragma once
 
 #include <ctime>
@@ -11,9 +13,11 @@
 #include <vector>
 
 #include "expr/Complex.h"
-#include "picture/BitmapFile.h"
+#include "picture/BitmapFormat.h"
+#include "picture/HeldPicture.h"
 #include "picture/PictureFormat.h"
 #include "picture/PngFile.h"
+#include "picture/WholeFile.h"
 
 // Where a save goes, settled before the picture is drawn or captured.
 struct SavePlan {
@@ -41,21 +45,6 @@ SavePlan PlanAutomaticSave(const std::string& folder, int type, const CComplex& 
                            const std::string& function, const std::tm& localTime,
                            PictureFormat format = PictureFormat::Bitmap);
 
-// Writes the picture in the plan's format as the plan says. Returns the path written, or an
-// empty text once the one failure has gone to `report`.
-std::string SavePicture(const SavePlan& plan, IBitmapSource& source, const BitmapReport& report);
-
-// Writes the picture under `path`, which MakeAutoSavePath gave for the same
-// arguments, never replacing a file. When another save takes that name
-// first (two saves of one picture in the same second), the next free
-// automatic name is chosen and the write tried again, so neither picture
-// is lost. Returns the path written, or an empty text once the one failure
-// has gone to `report`.
-std::string SaveUnderAutoSavePath(std::string path, const std::string& folder, int type,
-                                  const CComplex& constant, const std::string& function,
-                                  const std::tm& localTime, IBitmapSource& source,
-                                  const BitmapReport& report);
-
 // A picture written into its file while it is drawn: the file is begun
 // before the picture is (for a chosen path, which is checked at once, or
 // in the automatic folder, the name to come), and put in place by
@@ -64,3 +53,12 @@ bool BeginSave(bool automatic, const std::string& pathOrFolder, CWholeFile& file
 // The path written, or an empty text once the one failure has gone to
 // `report`; nothing of the file stays then.
 std::string CommitSave(const SavePlan& plan, CWholeFile& file, const BitmapReport& report);
+
+// The whole save of a picture held in memory (the window's), through the
+// same steps: the file begun as the plan says, the rows through the
+// plan's format (a bitmap at `bitsPerPixel`, 24 or 32), the file put in
+// place by CommitSave. Every failure but the picture's own shape
+// ("GetObject") names the picture's file, the plan's path. Returns the
+// path written, or an empty text once the one failure has gone to `report`.
+std::string SaveHeldPicture(const SavePlan& plan, const HeldPicture& picture, int bitsPerPixel,
+                            const BitmapReport& report);

@@ -314,16 +314,3 @@ bool CWholeFile::Place(const std::string& path)
     m_TempPath.clear();
     return true;
 }
-
-bool WriteWholeFile(const std::string& path, std::initializer_list<FileBytes> parts, const BitmapReport& report,
-                    ExistingFile existing)
-{
-    CWholeFile file;
-    if (!file.Begin(path, existing, report))
-        return false;
-    for (const FileBytes& part : parts) {
-        if (!file.Append(part.data, part.size))
-            return false;
-    }
-    return file.Commit();
-}

@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -90,15 +89,3 @@ private:
     bool m_bSynced = false;
     bool m_bFailed = false;
 };
-
-// A run of bytes to write; the bytes must outlive the call.
-struct FileBytes {
-    const uint8_t* data = nullptr;
-    std::size_t size = 0;
-};
-
-// Writes `parts` one after the other as the file at `path`; true when it is
-// there, complete. A failure goes to `report` once, as the step that failed
-// (STEP_CREATEFILE, STEP_WRITEFILE or STEP_CLOSEHANDLE).
-bool WriteWholeFile(const std::string& path, std::initializer_list<FileBytes> parts, const BitmapReport& report,
-                    ExistingFile existing);

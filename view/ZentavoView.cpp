@@ -23,7 +23,6 @@
 #include "expr/ExpressionEngine.h"
 #include "fractal/FractalSettings.h"
 #include "picture/AutoSavePath.h"
-#include "picture/PixelBufferSource.h"
 #include "picture/SavePicture.h"
 #include "render/PictureRequest.h"
 #include "view/PointerText.h"
@@ -672,14 +671,20 @@ void CZentavoView::OnFileSave()
         const int width = std::max(0, static_cast<int>(std::lround(this->width() * scale)));
         const int height = std::max(0, static_cast<int>(std::lround(this->height() * scale)));
         const bool hasPicture = !m_Picture.isNull() && m_Picture.format() == QImage::Format_RGB32;
-        CPixelBufferSource source(hasPicture ? reinterpret_cast<const uint32_t*>(m_Picture.constBits()) : nullptr,
-                                  hasPicture ? m_Picture.width() : 0, hasPicture ? m_Picture.height() : 0, depth,
-                                  hasPicture ? static_cast<std::size_t>(m_Picture.bytesPerLine()) / 4 : 0);
-        source.SetArea(width, height, BACKGROUND & 0xFFFFFFu);
+        HeldPicture held;
+        if (hasPicture) {
+            held.pixels = reinterpret_cast<const uint32_t*>(m_Picture.constBits());
+            held.width = m_Picture.width();
+            held.height = m_Picture.height();
+            held.stride = static_cast<std::size_t>(m_Picture.bytesPerLine()) / 4;
+        }
+        held.areaWidth = width;
+        held.areaHeight = height;
+        held.fill = BACKGROUND & 0xFFFFFFu;
         const BitmapReport report = [&failure](const BitmapFailure& what) {
             failure = QString::fromStdString(what.Message());
         };
-        const std::string written = SavePicture(plan, source, report);
+        const std::string written = SaveHeldPicture(plan, held, depth, report);
         if (!written.empty())
             m_strLastSaveFolder = QFileInfo(QFile::decodeName(QByteArray::fromStdString(written))).absolutePath();
     }

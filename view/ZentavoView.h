@@ -1,7 +1,8 @@
 // CZentavoView: the main frame's single view. It owns the CFractal, keeps
 // its own viewport, draws the picture through the core renderer when a
 // Draw, Redraw or zoom request is pending, serves the Fractal menu's
-// navigation commands and the click, and saves the picture as a bitmap.
+// navigation commands and the click, and saves the picture as a bitmap
+// file or a PNG image.
 //
 // The picture lives in an image that backs the widget: a repaint without a
 // pending request shows that image again, so covering, uncovering and

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Includes, LayeringCases,
         IncludeCase{"RenderIncludesViewThroughDotDot", "render/Renderer.cpp", "#include \"../view/ZentavoView.h\"", false},
         IncludeCase{"RenderTestIncludesView", "tests/render/RendererTest.cpp", "#include \"view/ZentavoView.h\"", false},
         // Siblings, and the command-line renderer beside the widgets.
-        IncludeCase{"RenderIncludesPicture", "render/Renderer.cpp", "#include \"picture/BitmapFile.h\"", false},
+        IncludeCase{"RenderIncludesPicture", "render/Renderer.cpp", "#include \"picture/BitmapStream.h\"", false},
         IncludeCase{"PictureIncludesRender", "picture/SavePicture.cpp", "#include \"render/Renderer.h\"", false},
         IncludeCase{"CliIncludesDialogs", "cli/RenderCli.cpp", "#include \"dialogs/Dialog.h\"", false},
         IncludeCase{"CliIncludesView", "cli/RenderCli.cpp", "#include \"view/ZentavoView.h\"", false},

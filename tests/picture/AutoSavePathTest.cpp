@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,7 @@
 #include "picture/AutoSavePath.h"
 #include "tests/support/CommaLocale.h"
 #include "tests/support/TempDir.h"
-#include "picture/BitmapFile.h"
-#include "picture/PixelBufferSource.h"
+#include "picture/BitmapStream.h"
 #include "picture/SavePicture.h"
 #include "tests/picture/PictureTestFiles.h"
 
@@ -305,11 +305,11 @@ TEST(AutoSavePathTest, TwoSavesInTheSameSecondKeepBothFiles)
     std::vector<uint32_t> first(4, 0x111111), second(4, 0x222222);
     std::vector<std::string> paths;
     for (auto* pixels : {&first, &second}) {
-        const AutoSavePathResult r = MakeAutoSavePath(dir.Path(), 0, CComplex(), "", SampleTime());
-        ASSERT_TRUE(r.ok) << r.error;
-        CPixelBufferSource source(pixels->data(), 2, 2, 24);
-        ASSERT_TRUE(SaveBitmapFile(r.path, source, {}, ExistingFile::Keep));
-        paths.push_back(r.path);
+        const SavePlan plan = PlanAutomaticSave(dir.Path(), 0, CComplex(), "", SampleTime());
+        ASSERT_TRUE(plan.ok) << plan.error;
+        const std::string written = SaveHeldPicture(plan, Held(pixels->data(), 2, 2), 24, {});
+        ASSERT_EQ(written, plan.path);
+        paths.push_back(written);
     }
     ASSERT_NE(paths[0], paths[1]);
     for (int k = 0; k < 2; ++k) {
@@ -318,38 +318,6 @@ TEST(AutoSavePathTest, TwoSavesInTheSameSecondKeepBothFiles)
         EXPECT_EQ(in.get(), k == 0 ? 0x11 : 0x22);
     }
 }
-
-// A picture source that, while the picture is being read, lets "another
-// save" take each of the first `steals` names the writer is about to use.
-class CRacingSource : public CPixelBufferSource {
-public:
-    CRacingSource(const std::vector<uint32_t>& pixels, std::vector<std::string> stolen)
-        : CPixelBufferSource(pixels.data(), 2, 2, 24), m_Stolen(std::move(stolen))
-    {
-    }
-    // The picture is read once; the other saves take their names meanwhile.
-    bool ExtractRows(BitmapInfoBlock& info, uint8_t* pixels, std::size_t size, std::string* reason) override
-    {
-        Steal();
-        return CPixelBufferSource::ExtractRows(info, pixels, size, reason);
-    }
-    bool ExtractBand(const BitmapInfoBlock& info, int firstRow, int count, uint8_t* pixels,
-                     std::string* reason) override
-    {
-        Steal();
-        return CPixelBufferSource::ExtractBand(info, firstRow, count, pixels, reason);
-    }
-
-private:
-    void Steal()
-    {
-        for (; m_nNext < m_Stolen.size(); ++m_nNext)
-            Touch(m_Stolen[m_nNext]);
-    }
-
-    std::vector<std::string> m_Stolen;
-    std::size_t m_nNext = 0;
-};
 
 TEST(AutoSavePathTest, ANameTakenWhileSavingMovesThePictureToTheNextFreeName)
 {
@@ -360,11 +328,21 @@ TEST(AutoSavePathTest, ANameTakenWhileSavingMovesThePictureToTheNextFreeName)
     const std::string base = first.path.substr(0, first.path.size() - 4);
 
     const std::vector<uint32_t> pixels(4, 0x333333);
-    CRacingSource source(pixels, {first.path, base + "_2.bmp"});
     std::vector<BitmapFailure> failures;
-    const std::string written =
-        SaveUnderAutoSavePath(first.path, dir.Path(), 0, CComplex(), "", SampleTime(), source,
-                              [&](const BitmapFailure& f) { failures.push_back(f); });
+    const BitmapReport report = [&](const BitmapFailure& f) { failures.push_back(f); };
+    // The picture is written under no name yet; while it is, other saves
+    // take the name it was to have and the next one.
+    CWholeFile file;
+    ASSERT_TRUE(BeginSave(true, dir.Path(), file, report));
+    CBitmapStream stream(file, report);
+    ASSERT_TRUE(stream.Begin(2, 2, 24));
+    ASSERT_TRUE(StreamHeldPicture(Held(pixels.data(), 2, 2), stream));
+    ASSERT_TRUE(stream.Finish());
+    const SavePlan plan = PlanAutomaticSave(dir.Path(), 0, CComplex(), "", SampleTime());
+    ASSERT_EQ(plan.path, first.path);
+    Touch(first.path);
+    Touch(base + "_2.bmp");
+    const std::string written = CommitSave(plan, file, report);
 
     EXPECT_TRUE(failures.empty()) << failures.front().Message();
     EXPECT_EQ(written, base + "_3.bmp");
@@ -385,16 +363,16 @@ TEST(AutoSavePathTest, OtherFailuresOfAnAutomaticSaveAreNotRetried)
     CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     const std::string missing = dir.Path() + "/missing";
-    const std::string path = missing + "/picture.bmp";
+    const SavePlan plan = PlanAutomaticSave(missing, 0, CComplex(), "", SampleTime());
+    ASSERT_TRUE(plan.ok) << plan.error;
     const std::vector<uint32_t> pixels(4, 0);
-    CPixelBufferSource source(pixels.data(), 2, 2, 24);
     std::vector<BitmapFailure> failures;
-    const std::string written = SaveUnderAutoSavePath(path, missing, 0, CComplex(), "", SampleTime(), source,
-                                                      [&](const BitmapFailure& f) { failures.push_back(f); });
+    const std::string written = SaveHeldPicture(plan, Held(pixels.data(), 2, 2), 24,
+                                                [&](const BitmapFailure& f) { failures.push_back(f); });
     EXPECT_EQ(written, "");
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].step, "CreateFile");
-    EXPECT_EQ(failures[0].error, ENOENT);
+    // The message names the file the picture was to be, as the window shows it.
+    EXPECT_EQ(failures[0].Message(), "CreateFile: " + plan.path + ": " + std::strerror(ENOENT));
     EXPECT_FALSE(fs::exists(missing));
 }
 

@@ -14,8 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TempDir.h"
-#include "picture/BitmapFile.h"
-#include "picture/PixelBufferSource.h"
+#include "tests/picture/PictureTestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -53,9 +52,8 @@ TEST(BitmapFileQtTest, QtReadsTheRightPixelsAt24And32Bits)
                 words.push_back(Pattern(x, y));
         for (int bits : {24, 32}) {
             SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " at " << bits);
-            CPixelBufferSource source(words.data(), size.width, size.height, bits);
             const std::string path = dir.File("p.bmp");
-            ASSERT_TRUE(SaveBitmapFile(path, source, {}));
+            ASSERT_TRUE(SaveChosen(path, Held(words.data(), size.width, size.height), bits));
             const QImage image = ReadBack(path);
             ASSERT_EQ(image.width(), size.width);
             ASSERT_EQ(image.height(), size.height);
@@ -76,10 +74,9 @@ TEST(BitmapFileQtTest, AnRgb32ImageRoundTrips)
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixel(x, y, 0xFF000000u | Pattern(x, y));
     const auto* words = reinterpret_cast<const uint32_t*>(picture.constBits());
-    CPixelBufferSource source(words, picture.width(), picture.height(), 32,
-                              static_cast<std::size_t>(picture.bytesPerLine()) / 4);
     const std::string path = dir.File("view.bmp");
-    ASSERT_TRUE(SaveBitmapFile(path, source, {}));
+    ASSERT_TRUE(SaveChosen(path, Held(words, picture.width(), picture.height(),
+                                      static_cast<std::size_t>(picture.bytesPerLine()) / 4), 32));
     const QImage image = ReadBack(path);
     EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32), picture);
 }

@@ -20,8 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TempDir.h"
-#include "picture/BitmapFile.h"
-#include "picture/PixelBufferSource.h"
+#include "picture/BitmapStream.h"
 #include "tests/picture/PictureTestFiles.h"
 
 namespace fs = std::filesystem;
@@ -51,44 +50,6 @@ struct Reports {
     BitmapReport Sink()
     {
         return [this](const BitmapFailure& f) { failures.push_back(f); };
-    }
-};
-
-// A bitmap that says what it is told to, and can fail either call.
-class FakeSource : public IBitmapSource {
-public:
-    BitmapProperties props{3, 2, 1, 8};
-    bool failProperties = false;
-    bool failRows = false;
-    int rowCalls = 0;
-
-    bool GetProperties(BitmapProperties* out, std::string* reason) override
-    {
-        if (failProperties) {
-            *reason = "no such bitmap";
-            return false;
-        }
-        *out = props;
-        return true;
-    }
-
-    // Pixel bytes count 1, 2, 3 ...; colour-table entry k is (k, 255 - k, k ^ 0x55, 0).
-    bool ExtractRows(BitmapInfoBlock& info, uint8_t* pixels, std::size_t size, std::string* reason) override
-    {
-        ++rowCalls;
-        if (failRows) {
-            *reason = "the device is gone";
-            return false;
-        }
-        for (std::size_t k = 0; k < size; ++k)
-            pixels[k] = static_cast<uint8_t>(k + 1);
-        for (std::size_t k = 0; k + 3 < info.colorTable.size(); k += 4) {
-            const uint8_t n = static_cast<uint8_t>(k / 4);
-            info.colorTable[k] = n;
-            info.colorTable[k + 1] = static_cast<uint8_t>(255 - n);
-            info.colorTable[k + 2] = static_cast<uint8_t>(n ^ 0x55);
-        }
-        return true;
     }
 };
 
@@ -122,11 +83,9 @@ TEST(BitmapFileTest, HeaderOfEveryDepthClass)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "planes " << c.planes << " bits " << c.bits);
-        FakeSource source;
-        source.props = {101, 3, c.planes, c.bits};
         BitmapInfoBlock info;
         Reports reports;
-        ASSERT_TRUE(BuildBitmapInfo(source, &info, reports.Sink()));
+        ASSERT_TRUE(BuildBitmapInfo(BitmapProperties{101, 3, c.planes, c.bits}, &info, reports.Sink()));
         EXPECT_TRUE(reports.failures.empty());
         EXPECT_EQ(info.depthClass, c.depthClass);
         EXPECT_EQ(info.RowBytes(), c.rowBytes);
@@ -160,38 +119,20 @@ TEST(BitmapFileTest, HeaderOfEveryDepthClass)
     }
 }
 
-TEST(BitmapFileTest, FailedPropertyReadIsGetObject)
-{
-    FakeSource source;
-    source.failProperties = true;
-    BitmapInfoBlock info;
-    info.header.width = 77;
-    Reports reports;
-    EXPECT_FALSE(BuildBitmapInfo(source, &info, reports.Sink()));
-    ASSERT_EQ(reports.failures.size(), 1u);
-    EXPECT_EQ(reports.failures[0].step, "GetObject");
-    EXPECT_EQ(reports.failures[0].Message(), "GetObject: no such bitmap");
-    EXPECT_EQ(info.header.width, 77);  // left alone
-}
-
 TEST(BitmapFileTest, SizesNoBitmapFileHoldsAreRefused)
 {
     const BitmapProperties bad[] = {{-1, 5, 1, 32}, {5, -1, 1, 32}, {100000, 100000, 1, 32}, {65536, 16385, 1, 32}};
     for (const BitmapProperties& p : bad) {
         SCOPED_TRACE(testing::Message() << p.width << "x" << p.height);
-        FakeSource source;
-        source.props = p;
         BitmapInfoBlock info;
         Reports reports;
-        EXPECT_FALSE(BuildBitmapInfo(source, &info, reports.Sink()));
+        EXPECT_FALSE(BuildBitmapInfo(p, &info, reports.Sink()));
         ASSERT_EQ(reports.failures.size(), 1u);
         EXPECT_EQ(reports.failures[0].step, "GetObject");
     }
     // The largest that still fits: 4 GiB less the headers.
-    FakeSource source;
-    source.props = {16383, 65536, 1, 32};
     BitmapInfoBlock info;
-    EXPECT_TRUE(BuildBitmapInfo(source, &info, {}));
+    EXPECT_TRUE(BuildBitmapInfo(BitmapProperties{16383, 65536, 1, 32}, &info, {}));
 }
 
 // A 6 x 5 "F" in red on blue, green in the bottom-right corner: no
@@ -265,10 +206,9 @@ TEST(BitmapFileTest, FileLayoutAt24And32Bits)
         for (std::size_t stride : {std::size_t{0}, std::size_t{9}}) {
             SCOPED_TRACE(testing::Message() << bits << " bits, stride " << stride);
             const std::vector<uint32_t> words = pic.Words(stride ? stride : FPicture::W);
-            CPixelBufferSource source(words.data(), FPicture::W, FPicture::H, bits, stride);
-            const std::string path = dir.File("f" + std::to_string(bits) + ".bmp");
+            const std::string path = dir.File(bits == 24 ? "f24.bmp" : "f32.bmp");
             Reports reports;
-            ASSERT_TRUE(SaveBitmapFile(path, source, reports.Sink()));
+            ASSERT_TRUE(SaveChosen(path, Held(words.data(), FPicture::W, FPicture::H, stride), bits, reports.Sink()));
             EXPECT_TRUE(reports.failures.empty());
             CheckFileLayout(ReadAll(path), bits);
         }
@@ -281,9 +221,8 @@ TEST(BitmapFileTest, RowOf101PixelsAt24BitsHas304Bytes)
     CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     std::vector<uint32_t> words(101 * 2, 0x123456);
-    CPixelBufferSource source(words.data(), 101, 2, 24);
     const std::string path = dir.File("wide.bmp");
-    ASSERT_TRUE(SaveBitmapFile(path, source, {}));
+    ASSERT_TRUE(SaveChosen(path, Held(words.data(), 101, 2), 24));
     const std::vector<uint8_t> file = ReadAll(path);
     ASSERT_EQ(file.size(), 54u + 2 * 304);
     EXPECT_EQ(LE32(file, 34), 608u);
@@ -296,92 +235,32 @@ TEST(BitmapFileTest, RowOf101PixelsAt24BitsHas304Bytes)
     }
 }
 
-TEST(BitmapFileTest, ColourTableIsWrittenAsTheExtractionFilledIt)
-{
-    CTempDir dir;
-    ASSERT_FALSE(dir.Path().empty());
-    FakeSource source;
-    source.props = {3, 2, 1, 8};
-    const std::string path = dir.File("indexed.bmp");
-    ASSERT_TRUE(SaveBitmapFile(path, source, {}));
-    const std::vector<uint8_t> file = ReadAll(path);
-    ASSERT_EQ(file.size(), 1078u + 8);
-    EXPECT_EQ(LE32(file, 10), 1078u);
-    EXPECT_EQ(LE32(file, 46), 256u);
-    for (std::size_t k = 0; k < 256; ++k) {
-        const std::size_t at = 54 + 4 * k;
-        ASSERT_EQ(file[at], k) << k;
-        ASSERT_EQ(file[at + 1], 255 - k) << k;
-        ASSERT_EQ(file[at + 2], k ^ 0x55) << k;
-        ASSERT_EQ(file[at + 3], 0) << k;
-    }
-    for (std::size_t k = 0; k < 8; ++k)
-        EXPECT_EQ(file[1078 + k], k + 1);
-}
-
 TEST(BitmapFileTest, EmptyPictureGivesHeadersOnly)
 {
     CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    CPixelBufferSource source(nullptr, 0, 0, 32);
     const std::string path = dir.File("empty.bmp");
-    ASSERT_TRUE(SaveBitmapFile(path, source, {}));
+    ASSERT_TRUE(SaveChosen(path, Held(nullptr, 0, 0), 32));
     const std::vector<uint8_t> file = ReadAll(path);
     ASSERT_EQ(file.size(), 54u);
     EXPECT_EQ(LE32(file, 2), 54u);
     EXPECT_EQ(LE32(file, 34), 0u);
 }
 
-TEST(BitmapFileTest, PixelSourceRefusesWhatItCannotWrite)
+// A depth other than 24 and 32 bits is refused before any file is begun.
+TEST(BitmapFileTest, OnlyTheWritableDepthsAreSaved)
 {
+    CTempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
     uint32_t word = 0;
     for (int bits : {0, 8, 16, 31, 48}) {
         SCOPED_TRACE(bits);
-        CPixelBufferSource source(&word, 1, 1, bits);
         Reports reports;
-        BitmapInfoBlock info;
-        EXPECT_FALSE(BuildBitmapInfo(source, &info, reports.Sink()));
+        EXPECT_FALSE(SaveChosen(dir.File("deep.bmp"), Held(&word, 1, 1), bits, reports.Sink()));
         ASSERT_EQ(reports.failures.size(), 1u);
-        EXPECT_EQ(reports.failures[0].step, "GetObject");
+        EXPECT_EQ(reports.failures[0].Message(), "GetObject: only 24 and 32 bits per pixel can be written");
     }
-    CPixelBufferSource noPixels(nullptr, 4, 4, 32);
-    BitmapInfoBlock info;
-    EXPECT_FALSE(BuildBitmapInfo(noPixels, &info, {}));
-
-    // A header for some other picture is not filled.
-    CPixelBufferSource source(&word, 1, 1, 32);
-    ASSERT_TRUE(BuildBitmapInfo(source, &info, {}));
-    info.header.width = 2;
-    CTempDir dir;
-    Reports reports;
-    EXPECT_FALSE(WriteBitmapFile(dir.File("x.bmp"), info, source, reports.Sink()));
-    ASSERT_EQ(reports.failures.size(), 1u);
-    EXPECT_EQ(reports.failures[0].step, "GetDIBits");
-}
-
-// Rows of a smaller depth would be sized for it while 3 bytes go out per
-// pixel: the source refuses such a depth wherever it is asked for rows.
-TEST(BitmapFileTest, PixelSourceOfASmallDepthWritesNothingPastTheRows)
-{
-    const std::vector<uint32_t> words(8 * 4, 0xFFFFFF);
-    for (int bits : {1, 4, 8, 16}) {
-        SCOPED_TRACE(bits);
-        CPixelBufferSource source(words.data(), 8, 4, bits);
-        BitmapInfoBlock info;
-        info.depthClass = static_cast<uint16_t>(bits);
-        info.header.size = BITMAP_INFO_HEADER_SIZE;
-        info.header.width = 8;
-        info.header.height = 4;
-        info.header.planes = 1;
-        info.header.bitCount = static_cast<uint16_t>(bits);
-        const std::size_t rows = static_cast<std::size_t>(BitmapRowBytes(8, static_cast<unsigned>(bits))) * 4;
-        info.header.sizeImage = static_cast<uint32_t>(rows);
-        std::vector<uint8_t> buffer(rows + 64, 0xEE);
-        std::string reason;
-        EXPECT_FALSE(source.ExtractRows(info, buffer.data(), rows, &reason));
-        EXPECT_EQ(reason, "only 24 and 32 bits per pixel can be written");
-        EXPECT_EQ(buffer, std::vector<uint8_t>(rows + 64, 0xEE));
-    }
+    EXPECT_TRUE(Names(dir.Path()).empty());
 }
 
 // The failures below all start from a folder with a file that must survive.
@@ -418,9 +297,8 @@ protected:
             ::close(channel[0]);
             int code = 2;
             if (prepare()) {
-                CPixelBufferSource source(m_Words.data(), 64, 64, 32);
                 std::string message;
-                const bool ok = SaveBitmapFile(m_Target, source, [&](const BitmapFailure& f) {
+                const bool ok = SaveChosen(m_Target, Held(m_Words.data(), 64, 64), 32, [&](const BitmapFailure& f) {
                     message += f.Message() + "\n";
                 });
                 code = ok ? 1 : 0;
@@ -447,32 +325,27 @@ protected:
     Reports m_Reports;
 };
 
-TEST_F(BitmapFailureTest, FailedExtractionIsGetDIBitsAndWritesNothing)
+// What the picture cannot be is told before any file: a picture too large
+// for a bitmap file, even into a folder that does not exist, is GetObject.
+TEST_F(BitmapFailureTest, APictureNoBitmapFileHoldsStopsBeforeAnyFile)
 {
-    FakeSource source;
-    source.failRows = true;
-    EXPECT_FALSE(SaveBitmapFile(m_Target, source, m_Reports.Sink()));
-    ASSERT_EQ(m_Reports.failures.size(), 1u);
-    EXPECT_EQ(m_Reports.failures[0].Message(), "GetDIBits: " + m_Target + ": the device is gone");
-    ExpectUntouched();
-}
-
-TEST_F(BitmapFailureTest, FailedPropertyReadStopsBeforeAnythingElse)
-{
-    FakeSource source;
-    source.failProperties = true;
-    EXPECT_FALSE(SaveBitmapFile(m_Target, source, m_Reports.Sink()));
-    ASSERT_EQ(m_Reports.failures.size(), 1u);
-    EXPECT_EQ(m_Reports.failures[0].step, "GetObject");
-    EXPECT_EQ(source.rowCalls, 0);
-    ExpectUntouched();
+    for (const std::string& path : {m_Target, m_Dir.File("no/such/folder/picture.bmp")}) {
+        SCOPED_TRACE(path);
+        HeldPicture huge = Held(nullptr, 0, 0);
+        huge.areaWidth = 65536;
+        huge.areaHeight = 16385;
+        Reports reports;
+        EXPECT_FALSE(SaveChosen(path, huge, 32, reports.Sink()));
+        ASSERT_EQ(reports.failures.size(), 1u);
+        EXPECT_EQ(reports.failures[0].Message(), "GetObject: the bitmap is too large for a bitmap file");
+        ExpectUntouched();
+    }
 }
 
 TEST_F(BitmapFailureTest, MissingFolderIsCreateFileWithTheSystemsReason)
 {
-    CPixelBufferSource source(m_Words.data(), 64, 64, 32);
     const std::string path = m_Dir.File("no/such/folder/picture.bmp");
-    EXPECT_FALSE(SaveBitmapFile(path, source, m_Reports.Sink()));
+    EXPECT_FALSE(SaveChosen(path, Held(m_Words.data(), 64, 64), 32, m_Reports.Sink()));
     ASSERT_EQ(m_Reports.failures.size(), 1u);
     EXPECT_EQ(m_Reports.failures[0].Message(), "CreateFile: " + path + ": " + std::strerror(ENOENT));
     ExpectUntouched();
@@ -480,9 +353,8 @@ TEST_F(BitmapFailureTest, MissingFolderIsCreateFileWithTheSystemsReason)
 
 TEST_F(BitmapFailureTest, AFileWhereTheFolderShouldBeIsCreateFile)
 {
-    CPixelBufferSource source(m_Words.data(), 64, 64, 32);
     const std::string path = m_Target + "/inside.bmp";
-    EXPECT_FALSE(SaveBitmapFile(path, source, m_Reports.Sink()));
+    EXPECT_FALSE(SaveChosen(path, Held(m_Words.data(), 64, 64), 32, m_Reports.Sink()));
     ASSERT_EQ(m_Reports.failures.size(), 1u);
 #ifdef _WIN32
     // Windows calls a path through a file a path not found.
@@ -499,8 +371,7 @@ TEST_F(BitmapFailureTest, DirectoryInTheWayIsCreateFileAndLeavesNoTemporary)
     const std::string path = m_Dir.File("taken.bmp");
     fs::create_directory(path);
     WriteAllBytes(path + "/keep", {1, 2, 3});
-    CPixelBufferSource source(m_Words.data(), 64, 64, 32);
-    EXPECT_FALSE(SaveBitmapFile(path, source, m_Reports.Sink()));
+    EXPECT_FALSE(SaveChosen(path, Held(m_Words.data(), 64, 64), 32, m_Reports.Sink()));
     ASSERT_EQ(m_Reports.failures.size(), 1u);
     EXPECT_EQ(m_Reports.failures[0].step, "CreateFile");
     EXPECT_NE(m_Reports.failures[0].Message().find(path + ": "), std::string::npos);
@@ -511,9 +382,8 @@ TEST_F(BitmapFailureTest, DirectoryInTheWayIsCreateFileAndLeavesNoTemporary)
 
 TEST_F(BitmapFailureTest, NameTooLongIsCreateFileAndLeavesNoTemporary)
 {
-    CPixelBufferSource source(m_Words.data(), 64, 64, 32);
     const std::string path = m_Dir.File(std::string(300, 'n') + ".bmp");
-    EXPECT_FALSE(SaveBitmapFile(path, source, m_Reports.Sink()));
+    EXPECT_FALSE(SaveChosen(path, Held(m_Words.data(), 64, 64), 32, m_Reports.Sink()));
     ASSERT_EQ(m_Reports.failures.size(), 1u);
 #ifdef _WIN32
     // Windows says the name is too long or invalid, Wine that it is not
@@ -536,8 +406,7 @@ TEST_F(BitmapFailureTest, FolderWithoutWriteAccessLeavesTheFileAlone)
                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     std::string text;
     if (::geteuid() != 0) {
-        CPixelBufferSource source(m_Words.data(), 64, 64, 32);
-        EXPECT_FALSE(SaveBitmapFile(m_Target, source, m_Reports.Sink()));
+            EXPECT_FALSE(SaveChosen(m_Target, Held(m_Words.data(), 64, 64), 32, m_Reports.Sink()));
         ASSERT_EQ(m_Reports.failures.size(), 1u);
         text = m_Reports.failures[0].Message() + "\n";
     } else {
@@ -565,9 +434,8 @@ TEST(BitmapFileTest, UnwritableSystemFolderLeavesItsFileAlone)
     if (before.empty())
         GTEST_SKIP() << "no /proc here";
     std::vector<uint32_t> words(16, 0xFFFFFF);
-    CPixelBufferSource source(words.data(), 4, 4, 24);
     Reports reports;
-    EXPECT_FALSE(SaveBitmapFile(target, source, reports.Sink()));
+    EXPECT_FALSE(SaveChosen(target, Held(words.data(), 4, 4), 24, reports.Sink()));
     ASSERT_EQ(reports.failures.size(), 1u);
     EXPECT_EQ(reports.failures[0].step, "CreateFile");
     EXPECT_EQ(ReadAll(target), before);
@@ -594,15 +462,22 @@ TEST_F(BitmapFailureTest, WriteFailingPartWayLeavesTheOldFileByteForByte)
 
 TEST_F(BitmapFailureTest, KeepingAnExistingFileRefusesToReplaceIt)
 {
-    CPixelBufferSource source(m_Words.data(), 64, 64, 32);
-    EXPECT_FALSE(SaveBitmapFile(m_Target, source, m_Reports.Sink(), ExistingFile::Keep));
+    const auto streamInto = [this](const std::string& path) {
+        CWholeFile file;
+        if (!file.Begin(path, ExistingFile::Keep, m_Reports.Sink()))
+            return false;
+        CBitmapStream stream(file, m_Reports.Sink());
+        return stream.Begin(64, 64, 32) && StreamHeldPicture(Held(m_Words.data(), 64, 64), stream) && stream.Finish()
+               && file.Commit();
+    };
+    EXPECT_FALSE(streamInto(m_Target));
     ASSERT_EQ(m_Reports.failures.size(), 1u);
     EXPECT_EQ(m_Reports.failures[0].Message(), "CreateFile: " + m_Target + ": " + std::strerror(EEXIST));
     ExpectUntouched();
 
     // A free name is written as usual.
     const std::string other = m_Dir.File("other.bmp");
-    EXPECT_TRUE(SaveBitmapFile(other, source, m_Reports.Sink(), ExistingFile::Keep));
+    EXPECT_TRUE(streamInto(other));
     EXPECT_EQ(ReadAll(other).size(), 54u + 64 * 64 * 4);
     EXPECT_EQ(ReadAll(m_Target), m_Original);
 }
@@ -612,8 +487,7 @@ TEST_F(BitmapFailureTest, KeepingAnExistingFileRefusesToReplaceIt)
 TEST_F(BitmapFailureTest, ReplacingAFileKeepsItsPermissions)
 {
     fs::permissions(m_Target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    CPixelBufferSource source(m_Words.data(), 64, 64, 32);
-    ASSERT_TRUE(SaveBitmapFile(m_Target, source, m_Reports.Sink()));
+    ASSERT_TRUE(SaveChosen(m_Target, Held(m_Words.data(), 64, 64), 32, m_Reports.Sink()));
     EXPECT_TRUE(m_Reports.failures.empty());
     const std::vector<uint8_t> file = ReadAll(m_Target);
     ASSERT_EQ(file.size(), 54u + 64 * 64 * 4);
@@ -637,8 +511,7 @@ TEST_F(BitmapFailureTest, ReplacingThroughALinkWritesItsTarget)
 #else
     fs::create_symlink("picture.bmp", link);
 #endif
-    CPixelBufferSource source(m_Words.data(), 64, 64, 32);
-    ASSERT_TRUE(SaveBitmapFile(link, source, m_Reports.Sink()));
+    ASSERT_TRUE(SaveChosen(link, Held(m_Words.data(), 64, 64), 32, m_Reports.Sink()));
     EXPECT_TRUE(fs::is_symlink(link));
     const std::vector<uint8_t> file = ReadAll(m_Target);
     ASSERT_EQ(file.size(), 54u + 64 * 64 * 4);
@@ -653,8 +526,7 @@ TEST(BitmapFileTest, NewFileGetsTheUsualPermissions)
     ASSERT_FALSE(dir.Path().empty());
     const mode_t mask = ::umask(022);
     uint32_t word = 0;
-    CPixelBufferSource source(&word, 1, 1, 24);
-    const bool ok = SaveBitmapFile(dir.File("new.bmp"), source, {});
+    const bool ok = SaveChosen(dir.File("new.bmp"), Held(&word, 1, 1), 24);
     ::umask(mask);
     ASSERT_TRUE(ok);
     struct stat st;

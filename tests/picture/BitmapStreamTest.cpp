@@ -11,9 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TempDir.h"
-#include "picture/BitmapFile.h"
 #include "picture/BitmapStream.h"
-#include "picture/PixelBufferSource.h"
 #include "picture/WholeFile.h"
 #include "tests/picture/PictureTestFiles.h"
 
@@ -55,8 +53,7 @@ std::vector<uint8_t> SavedAtOnce(const std::string& path, int width, int height,
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             words[static_cast<std::size_t>(y) * width + x] = Word(x, y);
-    CPixelBufferSource source(words.data(), width, height, bits);
-    EXPECT_TRUE(SaveBitmapFile(path, source, {}));
+    EXPECT_TRUE(SaveChosen(path, Held(words.data(), width, height), bits));
     return ReadAll(path);
 }
 

@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TempDir.h"
-#include "picture/BitmapFile.h"
-#include "picture/PixelBufferSource.h"
+#include "picture/BitmapStream.h"
+#include "picture/SavePicture.h"
 #include "tests/picture/FileSafetyTest.h"
 #include "tests/picture/PictureTestFiles.h"
 
@@ -88,9 +88,8 @@ TEST_P(NotARegularFile, IsRefusedAndStaysWhatItWas)
     const mode_t behindType = TypeOf(behind);
 
     std::vector<uint32_t> words(16 * 16, 0x123456);
-    CPixelBufferSource source(words.data(), 16, 16, 32);
     std::vector<BitmapFailure> failures;
-    EXPECT_FALSE(SaveBitmapFile(target, source, [&](const BitmapFailure& f) { failures.push_back(f); }));
+    EXPECT_FALSE(SaveChosen(target, Held(words.data(), 16, 16), 32, [&](const BitmapFailure& f) { failures.push_back(f); }));
     if (socketFd >= 0)
         ::close(socketFd);
 
@@ -109,49 +108,35 @@ INSTANTIATE_TEST_SUITE_P(Targets, NotARegularFile,
                          [](const testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.name); });
 
 // An automatic save never touches what is at its name, whatever it is: the
-// name counts as taken.
+// name counts as taken, and the picture goes to the next free one.
 TEST(FileSafetyTest, AutomaticSaveCountsAFifoAsATakenName)
 {
     CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    const std::string target = dir.File("picture.bmp");
-    ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
+    const SavePlan plan = PlanAutomaticSave(dir.Path(), 0, CComplex(), "", SampleTime());
+    ASSERT_TRUE(plan.ok) << plan.error;
+    // A FIFO appears at the name between the plan and the save.
+    ASSERT_EQ(::mkfifo(plan.path.c_str(), 0666), 0);
     std::vector<uint32_t> words(4, 0);
-    CPixelBufferSource source(words.data(), 2, 2, 24);
     std::vector<BitmapFailure> failures;
-    EXPECT_FALSE(SaveBitmapFile(target, source, [&](const BitmapFailure& f) { failures.push_back(f); },
-                                ExistingFile::Keep));
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].error, EEXIST);
-    EXPECT_EQ(TypeOf(target), static_cast<mode_t>(S_IFIFO));
-    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"picture.bmp"});
+    const std::string written = SaveHeldPicture(plan, Held(words.data(), 2, 2), 24,
+                                                [&](const BitmapFailure& f) { failures.push_back(f); });
+    EXPECT_TRUE(failures.empty());
+    ASSERT_FALSE(written.empty());
+    EXPECT_NE(written, plan.path);
+    EXPECT_EQ(TypeOf(plan.path), static_cast<mode_t>(S_IFIFO));
+    EXPECT_EQ(TypeOf(written), static_cast<mode_t>(S_IFREG));
+    EXPECT_EQ(Names(dir.Path()).size(), 2u);
 }
 
-// A source whose rows take as long as the test wants: the save is under way
-// (its temporary file made) when it tells the test through the pipe.
-class CStallingSource : public CPixelBufferSource {
-public:
-    CStallingSource(const std::vector<uint32_t>& words, int side, int ready)
-        : CPixelBufferSource(words.data(), side, side, 32), m_nReady(ready)
-    {
-    }
-    bool ExtractBand(const BitmapInfoBlock& info, int firstRow, int count, uint8_t* pixels,
-                     std::string* reason) override
-    {
-        if (firstRow > 0)
-            Stall();
-        return CPixelBufferSource::ExtractBand(info, firstRow, count, pixels, reason);
-    }
-
-private:
-    void Stall()
-    {
-        (void)!::write(m_nReady, "r", 1);
-        for (;;)
-            ::pause();
-    }
-    int m_nReady;
-};
+// Tells the test through the pipe that the save is under way (its
+// temporary file made, some rows written), then waits for the end.
+[[noreturn]] void Stall(int ready)
+{
+    (void)!::write(ready, "r", 1);
+    for (;;)
+        ::pause();
+}
 
 }  // namespace
 
@@ -167,8 +152,14 @@ std::set<std::string> NamesAfterKilledSave(const std::string& dir, int signal, v
         if (prepare)
             prepare();
         std::vector<uint32_t> words(512 * 512, 0x445566);
-        CStallingSource source(words, 512, channel[1]);
-        (void)SaveBitmapFile(dir + "/picture.bmp", source, {});
+        CWholeFile file;
+        if (BeginSave(false, dir + "/picture.bmp", file, {})) {
+            CBitmapStream stream(file, {});
+            HeldPicture top = Held(words.data(), 512, 512);
+            top.areaHeight = 300;  // a band's worth and more
+            if (stream.Begin(512, 512, 32) && StreamHeldPicture(top, stream))
+                Stall(channel[1]);
+        }
         ::_exit(3);
     }
     ::close(channel[1]);

@@ -38,3 +38,29 @@ inline std::tm SampleTime()
     t.tm_wday = 6;
     return t;
 }
+
+#include "picture/SavePicture.h"
+
+// `width` x `height` top-down words 0x00RRGGBB, `stride` words apart (0:
+// width), as a picture held in memory that is saved whole.
+inline HeldPicture Held(const uint32_t* words, int width, int height, std::size_t stride = 0)
+{
+    HeldPicture picture;
+    picture.pixels = words;
+    picture.width = width;
+    picture.height = height;
+    picture.stride = stride;
+    picture.areaWidth = width;
+    picture.areaHeight = height;
+    return picture;
+}
+
+// Saves the picture as the window saves it under a name the user chose:
+// true when the file is there.
+inline bool SaveChosen(const std::string& path, const HeldPicture& picture, int bits, const BitmapReport& report = {},
+                       PictureFormat format = PictureFormat::Bitmap, const std::vector<PngText>& texts = {})
+{
+    SavePlan plan = PlanChosenSave(path, format);
+    plan.texts = texts;
+    return SaveHeldPicture(plan, picture, bits, report) == path;
+}

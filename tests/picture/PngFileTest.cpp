@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "picture/BitmapFile.h"
-#include "picture/PixelBufferSource.h"
 #include "picture/PngFile.h"
 #include "picture/PngStream.h"
 #include "picture/SavePicture.h"
@@ -140,10 +138,10 @@ TEST(PngFileTest, HoldsTheBitmapsPixelsAtEitherDepth)
     const std::vector<uint32_t> letter = Letter();
     for (int bits : {24, 32}) {
         SCOPED_TRACE(bits);
-        CPixelBufferSource source(letter.data(), 7, 5, bits);
         Reports reports;
-        ASSERT_TRUE(SaveBitmapFile(dir.File("letter.bmp"), source, reports.Sink()));
-        ASSERT_TRUE(SavePngFile(dir.File("letter.png"), source, TEXTS, reports.Sink()));
+        ASSERT_TRUE(SaveChosen(dir.File("letter.bmp"), Held(letter.data(), 7, 5), bits, reports.Sink()));
+        ASSERT_TRUE(SaveChosen(dir.File("letter.png"), Held(letter.data(), 7, 5), bits, reports.Sink(),
+                               PictureFormat::Png, TEXTS));
         EXPECT_TRUE(reports.failures.empty());
         const Decoded png = DecodePng(dir.File("letter.png"));
         ASSERT_EQ(png.error, "");
@@ -164,8 +162,7 @@ TEST(PngFileTest, StrideIsHonoured)
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
             wide[y * 14 + x] = letter[y * 7 + x];
-    CPixelBufferSource source(wide.data(), 7, 5, 32, 14);
-    ASSERT_TRUE(SavePngFile(dir.File("left.png"), source, {}, {}));
+    ASSERT_TRUE(SaveChosen(dir.File("left.png"), Held(wide.data(), 7, 5, 14), 32, {}, PictureFormat::Png));
     EXPECT_EQ(DecodePng(dir.File("left.png")).pixels, letter);
 }
 
@@ -174,8 +171,7 @@ TEST(PngFileTest, CarriesItsTextChunks)
     CTempDir dir;
     ASSERT_TRUE(dir.Ok());
     const std::vector<uint32_t> letter = Letter();
-    CPixelBufferSource source(letter.data(), 7, 5, 24);
-    ASSERT_TRUE(SavePngFile(dir.File("texts.png"), source, TEXTS, {}));
+    ASSERT_TRUE(SaveChosen(dir.File("texts.png"), Held(letter.data(), 7, 5), 24, {}, PictureFormat::Png, TEXTS));
     const Decoded png = DecodePng(dir.File("texts.png"));
     ASSERT_EQ(png.texts.size(), 2u);
     EXPECT_EQ(png.texts[0], std::make_pair(std::string("Software"), std::string("Zentavo 9.9")));
@@ -205,9 +201,9 @@ TEST(PngFileTest, APathThroughARegularFileFailsOnceAndLeavesNothing)
     ASSERT_TRUE(dir.Ok());
     std::ofstream(dir.File("plain.txt")) << "not a folder";
     const std::vector<uint32_t> letter = Letter();
-    CPixelBufferSource source(letter.data(), 7, 5, 24);
     Reports reports;
-    EXPECT_FALSE(SavePngFile(dir.File("plain.txt/picture.png"), source, TEXTS, reports.Sink()));
+    EXPECT_FALSE(SaveChosen(dir.File("plain.txt/picture.png"), Held(letter.data(), 7, 5), 24, reports.Sink(),
+                            PictureFormat::Png, TEXTS));
     ASSERT_EQ(reports.failures.size(), 1u);
     EXPECT_EQ(reports.failures[0].step, STEP_CREATEFILE);
     EXPECT_EQ(reports.failures[0].path, dir.File("plain.txt/picture.png"));
@@ -221,12 +217,14 @@ TEST(PngFileTest, APictureWithoutPixelsIsRefusedBeforeAnyFile)
     CTempDir dir;
     ASSERT_TRUE(dir.Ok());
     for (const auto& [width, height] : {std::pair{0, 5}, std::pair{7, 0}}) {
-        CPixelBufferSource source(nullptr, width, height, 24);
-        Reports reports;
-        EXPECT_FALSE(SavePngFile(dir.File("empty.png"), source, {}, reports.Sink()));
-        ASSERT_EQ(reports.failures.size(), 1u);
-        EXPECT_EQ(reports.failures[0].step, STEP_ENCODEPNG);
-        EXPECT_TRUE(Names(dir.Path()).empty());
+        // Even where no file could be made, the picture is what is told.
+        for (const std::string& path : {dir.File("empty.png"), dir.File("missing/empty.png")}) {
+            Reports reports;
+            EXPECT_FALSE(SaveChosen(path, Held(nullptr, width, height), 24, reports.Sink(), PictureFormat::Png));
+            ASSERT_EQ(reports.failures.size(), 1u);
+            EXPECT_EQ(reports.failures[0].Message(), "EncodePng: " + path + ": a PNG image needs at least one pixel");
+            EXPECT_TRUE(Names(dir.Path()).empty());
+        }
     }
 }
 
@@ -236,10 +234,10 @@ TEST(PngFileTest, AChosenNameReplacesAndAnAutomaticOneNeverDoes)
     ASSERT_TRUE(dir.Ok());
     std::ofstream(dir.File("old.png")) << "old";
     const std::vector<uint32_t> letter = Letter();
-    CPixelBufferSource source(letter.data(), 7, 5, 24);
+    const HeldPicture source = Held(letter.data(), 7, 5);
 
     SavePlan chosen = PlanChosenSave(dir.File("old.png"), PictureFormat::Png);
-    EXPECT_EQ(SavePicture(chosen, source, {}), dir.File("old.png"));
+    EXPECT_EQ(SaveHeldPicture(chosen, source, 24, {}), dir.File("old.png"));
     EXPECT_EQ(DecodePng(dir.File("old.png")).pixels, letter);
 
     const std::tm time = SampleTime();
@@ -247,9 +245,9 @@ TEST(PngFileTest, AChosenNameReplacesAndAnAutomaticOneNeverDoes)
     ASSERT_TRUE(first.ok);
     EXPECT_EQ(first.path, dir.File("mandelbrot_Sat_Mar_01_09.05.07_2003.png"));
     first.texts = TEXTS;
-    EXPECT_EQ(SavePicture(first, source, {}), first.path);
+    EXPECT_EQ(SaveHeldPicture(first, source, 24, {}), first.path);
     // The same name again: the second picture goes under the next one.
-    EXPECT_EQ(SavePicture(first, source, {}), dir.File("mandelbrot_Sat_Mar_01_09.05.07_2003_2.png"));
+    EXPECT_EQ(SaveHeldPicture(first, source, 24, {}), dir.File("mandelbrot_Sat_Mar_01_09.05.07_2003_2.png"));
     EXPECT_EQ(DecodePng(first.path).texts.size(), 2u);
     EXPECT_EQ(Names(dir.Path()), std::set<std::string>({"old.png", "mandelbrot_Sat_Mar_01_09.05.07_2003.png",
                                                         "mandelbrot_Sat_Mar_01_09.05.07_2003_2.png"}));
@@ -294,8 +292,7 @@ TEST(PngStreamTest, RowsAsTheyAreDrawnGiveTheWholePicturesImage)
     ASSERT_TRUE(StreamLetter(dir.File("streamed.png"), {0, 1, 2, 3, 4}, &failures));
     EXPECT_TRUE(failures.empty());
     const std::vector<uint32_t> letter = Letter();
-    CPixelBufferSource source(letter.data(), 7, 5, 24);
-    ASSERT_TRUE(SavePngFile(dir.File("whole.png"), source, TEXTS, {}));
+    ASSERT_TRUE(SaveChosen(dir.File("whole.png"), Held(letter.data(), 7, 5), 24, {}, PictureFormat::Png, TEXTS));
     const Decoded streamed = DecodePng(dir.File("streamed.png"));
     ASSERT_EQ(streamed.error, "");
     EXPECT_EQ(streamed.pixels, letter);

@@ -23,8 +23,7 @@
 
 #include "tests/support/TempDir.h"
 #include "picture/AutoSavePath.h"
-#include "picture/BitmapFile.h"
-#include "picture/PixelBufferSource.h"
+#include "picture/BitmapStream.h"
 #include "picture/SafeFile.h"
 #include "picture/SavePicture.h"
 #include "picture/WholeFile.h"
@@ -38,6 +37,18 @@ namespace {
 void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// An 8 x 8 picture streamed as a bitmap into a file begun at `path`.
+bool StreamAt(const std::string& path, ExistingFile existing, const std::vector<uint32_t>& words,
+              const BitmapReport& report)
+{
+    CWholeFile file;
+    if (!file.Begin(path, existing, report))
+        return false;
+    CBitmapStream stream(file, report);
+    return stream.Begin(8, 8, 32) && StreamHeldPicture(Held(words.data(), 8, 8), stream) && stream.Finish()
+           && file.Commit();
 }
 
 // Makes a file appear at the target between every check and the final
@@ -70,10 +81,8 @@ TEST_F(AppearingFile, AnAutomaticSaveNeverReplacesIt)
         safefile::SetUnnamedTemporaries(unnamed);
         const std::string target = m_Dir.File(unnamed ? "a.bmp" : "b.bmp");
         m_nToPlant = 1;
-        CPixelBufferSource source(m_Words.data(), 8, 8, 32);
         std::vector<BitmapFailure> failures;
-        EXPECT_FALSE(SaveBitmapFile(target, source, [&](const BitmapFailure& f) { failures.push_back(f); },
-                                    ExistingFile::Keep));
+        EXPECT_FALSE(StreamAt(target, ExistingFile::Keep, m_Words, [&](const BitmapFailure& f) { failures.push_back(f); }));
         safefile::SetUnnamedTemporaries(true);
         ASSERT_EQ(failures.size(), 1u);
         EXPECT_EQ(failures[0].Message(), "CreateFile: " + target + ": " + std::strerror(EEXIST));
@@ -95,9 +104,9 @@ TEST_F(AppearingFile, TheAutomaticSaveMovesOnToTheNextFreeName)
         m_Planted.clear();
         const SavePlan plan = PlanAutomaticSave(dir.Path(), 0, CComplex(), "", SampleTime());
         ASSERT_TRUE(plan.ok) << plan.error;
-        CPixelBufferSource source(m_Words.data(), 8, 8, 32);
         std::vector<BitmapFailure> failures;
-        const std::string written = SavePicture(plan, source, [&](const BitmapFailure& f) { failures.push_back(f); });
+        const std::string written = SaveHeldPicture(plan, Held(m_Words.data(), 8, 8), 32,
+                                                    [&](const BitmapFailure& f) { failures.push_back(f); });
         safefile::SetUnnamedTemporaries(true);
         EXPECT_TRUE(failures.empty()) << failures.front().Message();
         const std::string base = plan.path.substr(0, plan.path.size() - 4);
@@ -117,8 +126,7 @@ TEST_F(AppearingFile, TheAutomaticSaveMovesOnToTheNextFreeName)
 TEST_F(AppearingFile, AChosenPathReplacesIt)
 {
     const std::string target = m_Dir.File("chosen.bmp");
-    CPixelBufferSource source(m_Words.data(), 8, 8, 32);
-    EXPECT_TRUE(SaveBitmapFile(target, source, {}, ExistingFile::Replace));
+    EXPECT_TRUE(SaveChosen(target, Held(m_Words.data(), 8, 8), 32));
     EXPECT_EQ(m_Planted, std::vector<std::string>{target});
     EXPECT_EQ(ReadAll(target).size(), 54u + 8 * 8 * 4);
     EXPECT_EQ(Names(m_Dir.Path()), std::set<std::string>{"chosen.bmp"});
@@ -155,8 +163,7 @@ TEST(WholeFileTest, TheNextSaveRemovesTheTemporaryFileOfAProcessThatIsGone)
         WriteText(dir.File(name), "keep");
 
     std::vector<uint32_t> words(4, 0);
-    CPixelBufferSource source(words.data(), 2, 2, 24);
-    ASSERT_TRUE(SaveBitmapFile(dir.File("next.bmp"), source, {}));
+    ASSERT_TRUE(SaveChosen(dir.File("next.bmp"), Held(words.data(), 2, 2), 24));
     EXPECT_EQ(Names(dir.Path()),
               (std::set<std::string>{"next.bmp", live, ".zentavo-x-1.tmp", "zentavo-1-1.tmp"}));
 }
@@ -191,8 +198,7 @@ TEST(WholeFileTest, RowsWrittenBandByBandAreThePicturesRows)
                     static_cast<uint32_t>((y * 7919 + x * 104729) & 0xFFFFFF) | 0xAB000000u;
         CTempDir dir;
         ASSERT_FALSE(dir.Path().empty());
-        CPixelBufferSource source(words.data(), width, height, bits);
-        ASSERT_TRUE(SaveBitmapFile(dir.File("tall.bmp"), source, {}));
+        ASSERT_TRUE(SaveChosen(dir.File("tall.bmp"), Held(words.data(), width, height), bits));
         const std::vector<uint8_t> file = ReadAll(dir.File("tall.bmp"));
         const std::size_t rowBytes = (static_cast<std::size_t>(width) * bits / 8 + 3) / 4 * 4;
         ASSERT_EQ(file.size(), 54 + rowBytes * height);
@@ -231,9 +237,11 @@ TEST(WholeFileTest, AnAreaTakesThePictureAtItsTopLeftAndTheFillElsewhere)
         SCOPED_TRACE(std::to_string(area.width) + "x" + std::to_string(area.height));
         CTempDir dir;
         ASSERT_FALSE(dir.Path().empty());
-        CPixelBufferSource source(words.data(), pw, ph, 24);
-        source.SetArea(area.width, area.height, fill);
-        ASSERT_TRUE(SaveBitmapFile(dir.File("area.bmp"), source, {}));
+        HeldPicture picture = Held(words.data(), pw, ph);
+        picture.areaWidth = area.width;
+        picture.areaHeight = area.height;
+        picture.fill = fill;
+        ASSERT_TRUE(SaveChosen(dir.File("area.bmp"), picture, 24));
         const std::vector<uint8_t> file = ReadAll(dir.File("area.bmp"));
         const std::size_t rowBytes = (static_cast<std::size_t>(area.width) * 3 + 3) / 4 * 4;
         ASSERT_EQ(file.size(), 54 + rowBytes * static_cast<std::size_t>(area.height));
@@ -248,9 +256,11 @@ TEST(WholeFileTest, AnAreaTakesThePictureAtItsTopLeftAndTheFillElsewhere)
     }
     // No picture at all: the area is all fill.
     CTempDir dir;
-    CPixelBufferSource none(nullptr, 0, 0, 32);
-    none.SetArea(3, 3, fill);
-    ASSERT_TRUE(SaveBitmapFile(dir.File("none.bmp"), none, {}));
+    HeldPicture none = Held(nullptr, 0, 0);
+    none.areaWidth = 3;
+    none.areaHeight = 3;
+    none.fill = fill;
+    ASSERT_TRUE(SaveChosen(dir.File("none.bmp"), none, 32));
     const std::vector<uint8_t> file = ReadAll(dir.File("none.bmp"));
     ASSERT_EQ(file.size(), 54u + 3 * 3 * 4);
     EXPECT_EQ(file[54], 0xC0);

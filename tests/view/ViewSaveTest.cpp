@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 
@@ -68,6 +70,21 @@ TEST_F(ViewSaveTest, FolderThatDoesNotExistIsReportedAndWritesNothing)
     EXPECT_EQ(m_StatusTexts, m_SaveTexts);
     EXPECT_FALSE(QDir(m_Pictures.filePath(QStringLiteral("missing"))).exists());
     EXPECT_EQ(SavedFiles(), QStringList());
+}
+
+// The message names the picture's file, the automatic name it was to have.
+TEST_F(ViewSaveTest, AFolderThatDoesNotExistIsToldWithThePicturesName)
+{
+    g_Settings.SavingMode = 1;
+    const QString missing = m_Pictures.filePath(QStringLiteral("missing"));
+    g_Settings.SavingFolder = missing.toStdString();
+    m_pView->OnFileSave();
+    ASSERT_EQ(m_MessageBoxes.size(), 1);
+    const QString message = m_MessageBoxes[0];
+    EXPECT_TRUE(message.startsWith(QStringLiteral("CreateFile: ") + missing + QStringLiteral("/mandelbrot_")))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral(".bmp: ") + QString::fromLocal8Bit(std::strerror(ENOENT))))
+        << message.toStdString();
 }
 
 // Types `name` into the save dialog and accepts it.
