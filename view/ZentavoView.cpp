@@ -2,14 +2,11 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QWheelEvent>
 #include <QWindow>
 
 #include <cmath>
@@ -25,18 +22,11 @@
 #include "picture/AutoSavePath.h"
 #include "picture/SavePicture.h"
 #include "render/PictureRequest.h"
-#include "view/PointerText.h"
 
 namespace {
 
 // What an erased view shows: the window colour of a plain view.
 constexpr QRgb BACKGROUND = 0xFFFFFFFF;
-
-// One notch of a mouse wheel in angle delta units (eighths of a degree).
-constexpr int WHEEL_NOTCH = 120;
-// How far, in device pixels along either axis, a left press must move
-// before it pans instead of being a click.
-constexpr int PAN_THRESHOLD = 3;
 
 // Hides the mouse cursor for the length of a long operation; whatever way
 // the operation ends, the cursor comes back exactly once.
@@ -125,8 +115,6 @@ CZentavoView::CZentavoView(IProfile& profile, QWidget* parent)
       m_nZoomMode(0),
       m_Profile(profile)
 {
-    // A click on the picture gives the view the keyboard (Escape disarms).
-    setFocusPolicy(Qt::ClickFocus);
     m_Fractal.SetType(g_Settings.Type);
     m_Fractal.SetBound(g_Settings.Bound);
     // Iterate relies on z being variable 0 and c variable 1.
@@ -134,6 +122,8 @@ CZentavoView::CZentavoView(IProfile& profile, QWidget* parent)
 
     // paintEvent covers every pixel itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A click on the picture (or Tab) gives the view the keyboard: Escape
+    // disarms.
     setFocusPolicy(Qt::StrongFocus);
     // The pointer's pane follows the pointer with no button held.
     setMouseTracking(true);
@@ -207,24 +197,6 @@ void CZentavoView::RequestRepaint()
         Qt::QueuedConnection);
 }
 
-GridHalves CZentavoView::Grid() const
-{
-    const ViewGrid grid = ComputeGrid(m_Viewport.size, GetScreenMetrics());
-    return GridHalves{grid.halfW, grid.halfH};
-}
-
-void CZentavoView::SetHistoryClock(CViewportHistory::Clock clock)
-{
-    m_History.SetClock(std::move(clock));
-}
-
-void CZentavoView::MovedFrom(const Viewport& before, ViewportMove move)
-{
-    m_History.Record(before, m_Viewport, move);
-    emit HistoryChanged();
-    UpdatePointerText();
-}
-
 void CZentavoView::OnFractalDraw()
 {
     const Viewport before = m_Viewport;
@@ -240,81 +212,6 @@ void CZentavoView::OnFractalRedraw()
     RequestRepaint();
 }
 
-void CZentavoView::OnFractalZoomin()
-{
-    m_nZoomMode = 1;
-    ShowArmedCursor();
-}
-
-void CZentavoView::OnFractalZoomout()
-{
-    m_nZoomMode = 2;
-    ShowArmedCursor();
-}
-
-void CZentavoView::ShowArmedCursor()
-{
-    // A cross-hair while a click is awaited, so the user sees that the
-    // next click on the picture picks a point.
-    if (m_bAcquirePoint || m_nZoomMode != 0)
-        setCursor(Qt::CrossCursor);
-    else
-        unsetCursor();
-}
-
-void CZentavoView::OnCancelMode()
-{
-    m_bAcquirePoint = 0;
-    m_nZoomMode = 0;
-    ShowArmedCursor();
-}
-
-void CZentavoView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
-        && (m_bAcquirePoint || m_nZoomMode != 0)) {
-        OnCancelMode();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void CZentavoView::OnFractalResetzoom()
-{
-    const Viewport before = m_Viewport;
-    TakeOverSettings();
-    MovedFrom(before, ViewportMove::Jump);
-}
-
-void CZentavoView::OnFractalBack()
-{
-    GoToHistoryStep(m_History.Back(m_Viewport));
-}
-
-void CZentavoView::OnFractalForward()
-{
-    GoToHistoryStep(m_History.Forward(m_Viewport));
-}
-
-void CZentavoView::GoToHistoryStep(const std::optional<Viewport>& target)
-{
-    if (!target)
-        return;
-    m_Viewport = *target;
-    emit HistoryChanged();
-    UpdatePointerText();
-    m_bZoomPending = 1;
-    RequestRepaint();
-}
-
-void CZentavoView::OnFractalAcquirepoint()
-{
-    if (AcquirePointArms(m_Fractal.GetType()))
-        m_bAcquirePoint = 1;
-    ShowArmedCursor();
-}
-
 void CZentavoView::OnFractalSettings()
 {
     OnFractalSettingsCommand(this, m_Fractal, m_Profile);
@@ -323,218 +220,6 @@ void CZentavoView::OnFractalSettings()
 void CZentavoView::OnSettingsSavingmode()
 {
     OnSettingsSavingmodeCommand(this, m_Profile);
-}
-
-QPoint CZentavoView::DevicePixel(const QSinglePointEvent& event) const
-{
-    // The grid counts device pixels; so does the pointer. Qt hands a widget
-    // its position rounded to whole logical pixels, which on a scaled screen
-    // can be the next device pixel; the position in the window is exact,
-    // and the view lies whole logical pixels into its window. An event made
-    // for the view alone carries no window position of its own (it repeats
-    // the view's), and then the view's position is all there is.
-    const QPointF given = event.position();
-    const QPointF exact = event.scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
-    const bool bExact = std::abs(exact.x() - given.x()) <= 0.5 && std::abs(exact.y() - given.y()) <= 0.5;
-    const QPointF logical = bExact ? exact : given;
-    const double scale = DeviceScale();
-    return QPoint(static_cast<int>(std::floor(logical.x() * scale)), static_cast<int>(std::floor(logical.y() * scale)));
-}
-
-void CZentavoView::OnLButtonDown(int x, int y)
-{
-    // Whichever way the click goes, the cursor then tells what is armed.
-    const struct CArmedCursor {
-        CZentavoView* view;
-        ~CArmedCursor() { view->ShowArmedCursor(); }
-    } cursor{this};
-    const GridHalves grid = Grid();
-    const bool onPicture = IsOnPicture(grid, x, y);
-
-    if (m_bAcquirePoint) {
-        if (onPicture) {
-            const PlanePoint point = PixelToPlane(m_Viewport, grid, x, y);
-            m_AcquiredPoint = CComplex(point.re, point.im);
-            g_Settings.Constant = m_AcquiredPoint;
-            m_Fractal.SetConstant(m_AcquiredPoint);
-        }
-        m_bAcquirePoint = 0;
-        return;
-    }
-
-    if (m_nZoomMode != 0) {
-        if (!onPicture)
-            return;
-        const Viewport before = m_Viewport;
-        m_Viewport = ZoomAtClick(m_Viewport, grid, x, y, ClickZoomFactor(g_Settings.Percentage),
-                                 m_nZoomMode == 1 ? ZoomWay::In : ZoomWay::Out);
-        m_bZoomPending = 1;
-        m_nZoomMode = 0;
-        MovedFrom(before, ViewportMove::Jump);
-        RequestRepaint();
-    }
-}
-
-void CZentavoView::OnMouseWheel(int x, int y, int notches)
-{
-    // The user's zoom rate in doubles: 150 zooms by 1.5 here, although the
-    // zoom click's integer factor makes it 1.
-    const double rate = WheelZoomRate(g_Settings.Percentage);
-    if (!WheelZooms(rate) || notches == 0)
-        return;
-    const GridHalves grid = Grid();
-    if (!CanMapPixels(grid) || !IsOnPicture(grid, x, y))
-        return;
-    const Viewport before = m_Viewport;
-    m_Viewport = ZoomByWheel(m_Viewport, grid, x, y, rate, notches);
-    // Drawn as a zoom click draws; an armed mode stays armed.
-    m_bZoomPending = 1;
-    MovedFrom(before, ViewportMove::WheelNotch);
-    RequestRepaint();
-}
-
-bool CZentavoView::PanBy(QPoint shift)
-{
-    const GridHalves grid = Grid();
-    if (!CanMapPixels(grid))
-        return false;
-    const Viewport before = m_Viewport;
-    m_Viewport = PanByPixels(m_Viewport, grid, shift.x(), shift.y());
-    m_bZoomPending = 1;
-    MovedFrom(before, ViewportMove::Jump);
-    RequestRepaint();
-    return true;
-}
-
-void CZentavoView::EndDrag()
-{
-    m_bPressed = false;
-    if (m_bPanning) {
-        m_bPanning = false;
-        m_PanShift = QPoint();
-        update();
-    }
-}
-
-void CZentavoView::mousePressEvent(QMouseEvent* event)
-{
-    switch (event->button()) {
-    case Qt::LeftButton: {
-        const QPoint at = DevicePixel(*event);
-        // An armed mode takes the press as its click; with nothing armed
-        // the click does nothing, and moving on from it pans.
-        const bool bArmed = m_bAcquirePoint || m_nZoomMode != 0;
-        OnLButtonDown(at.x(), at.y());
-        if (!bArmed && IsOnPicture(Grid(), at.x(), at.y())) {
-            m_bPressed = true;
-            m_bPanning = false;
-            m_PressAt = at;
-        }
-        break;
-    }
-    case Qt::BackButton:
-        OnFractalBack();
-        event->accept();
-        return;
-    case Qt::ForwardButton:
-        OnFractalForward();
-        event->accept();
-        return;
-    default:
-        break;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void CZentavoView::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint at = DevicePixel(*event);
-    if (m_bPressed) {
-        if (!(event->buttons() & Qt::LeftButton)) {
-            // The release went elsewhere (a window took the pointer).
-            EndDrag();
-        } else {
-            const QPoint shift = at - m_PressAt;
-            if (!m_bPanning && (std::abs(shift.x()) >= PAN_THRESHOLD || std::abs(shift.y()) >= PAN_THRESHOLD))
-                m_bPanning = true;
-            if (m_bPanning && shift != m_PanShift) {
-                m_PanShift = shift;
-                update();
-            }
-        }
-    }
-    m_PointerAt = at;
-    UpdatePointerText();
-    QWidget::mouseMoveEvent(event);
-}
-
-void CZentavoView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && m_bPressed) {
-        const bool bPanned = m_bPanning;
-        const QPoint shift = DevicePixel(*event) - m_PressAt;
-        m_bPressed = false;
-        m_bPanning = false;
-        if (bPanned) {
-            // The shifted picture stays until the panned one replaces it.
-            m_PanShift = shift;
-            if (!PanBy(shift)) {
-                m_PanShift = QPoint();
-                update();
-            }
-        }
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void CZentavoView::wheelEvent(QWheelEvent* event)
-{
-    const QPoint at = DevicePixel(*event);
-    if (m_bPanning || !IsOnPicture(Grid(), at.x(), at.y())) {
-        event->ignore();
-        return;
-    }
-    // Touchpads send fractions of a notch; they add up to whole ones.
-    m_nWheelRemainder += event->angleDelta().y();
-    const long long notches = m_nWheelRemainder / WHEEL_NOTCH;
-    m_nWheelRemainder -= notches * WHEEL_NOTCH;
-    if (notches != 0)
-        OnMouseWheel(at.x(), at.y(), static_cast<int>(notches));
-    event->accept();
-}
-
-void CZentavoView::leaveEvent(QEvent* event)
-{
-    m_PointerAt.reset();
-    UpdatePointerText();
-    QWidget::leaveEvent(event);
-}
-
-void CZentavoView::SetPointerTextHandler(PointerTextHandler handler)
-{
-    m_PointerTextHandler = std::move(handler);
-}
-
-void CZentavoView::UpdatePointerText()
-{
-    QString text;
-    if (m_PointerAt && ShowsPicture(m_Viewport)) {
-        const GridHalves grid = Grid();
-        // While a pan moves the picture, the point under the pointer is the
-        // one it grabbed.
-        const QPoint at = *m_PointerAt - (m_bPanning ? m_PanShift : QPoint());
-        if (CanMapPixels(grid) && IsOnPicture(grid, m_PointerAt->x(), m_PointerAt->y())) {
-            // The mapping of a click (Acquire Point).
-            const PlanePoint point = PixelToPlane(m_Viewport, grid, at.x(), at.y());
-            text = QString::fromStdString(
-                FormatPointerText(point.re, point.im, PixelSpacing(m_Viewport, grid), m_Viewport.size));
-        }
-    }
-    if (text == m_strPointerText)
-        return;
-    m_strPointerText = text;
-    if (m_PointerTextHandler)
-        m_PointerTextHandler(text);
 }
 
 void CZentavoView::OnDraw()
@@ -592,8 +277,7 @@ void CZentavoView::OnDraw()
             QMetaObject::invokeMethod(this, [refusal] { AfxMessageBox(refusal); }, Qt::QueuedConnection);
         }
         // A pan in progress keeps moving whatever picture is there.
-        if (!m_bPanning)
-            m_PanShift = QPoint();
+        m_Pointer.PictureReplaced();
     }
     m_bDrawPending = 0;
     m_bZoomPending = 0;
@@ -609,7 +293,8 @@ void CZentavoView::paintEvent(QPaintEvent* event)
         // One picture pixel per device pixel, sharp on a scaled screen.
         const double scale = DeviceScale();
         m_Picture.setDevicePixelRatio(scale);
-        painter.drawImage(QPointF(m_PanShift.x() / scale, m_PanShift.y() / scale), m_Picture);
+        const QPoint shift = m_Pointer.Shift();
+        painter.drawImage(QPointF(shift.x() / scale, shift.y() / scale), m_Picture);
     }
 }
 

@@ -22,13 +22,13 @@
 #include "expr/Complex.h"
 #include "fractal/Fractal.h"
 #include "render/PictureGrid.h"
+#include "view/PointerGesture.h"
 #include "viewport/ViewportHistory.h"
 
 class IProfile;
 class QMouseEvent;
 class QKeyEvent;
 class QPaintEvent;
-class QSinglePointEvent;
 class QWheelEvent;
 
 inline constexpr const char* STATUS_SAVING = "Please wait while saving the fractal";
@@ -154,8 +154,6 @@ private:
     // The move of the viewport by a pan of the pointer; false when the grid
     // has no extent to map it.
     bool PanBy(QPoint shift);
-    void EndDrag();
-    QPoint DevicePixel(const QSinglePointEvent& event) const;
     void UpdatePointerText();
     // The repaint request of Draw, Redraw and a zoom click.
     void RequestRepaint();
@@ -176,16 +174,7 @@ private:
     bool m_bInOnDraw = false;
 
     CViewportHistory m_History;
-    // Angle delta short of a whole notch, from a touchpad's small steps.
-    long long m_nWheelRemainder = 0;
-    // A left press with nothing armed, which a move turns into a pan; all in
-    // device pixels. The shift moves the last picture until the panned one
-    // replaces it.
-    bool m_bPressed = false;
-    bool m_bPanning = false;
-    QPoint m_PressAt;
-    QPoint m_PanShift;
-    std::optional<QPoint> m_PointerAt;
+    CPointerGesture m_Pointer;
     PointerTextHandler m_PointerTextHandler;
     QString m_strPointerText;
 };

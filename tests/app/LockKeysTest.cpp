@@ -3,12 +3,9 @@
 // program gets the keyboard back. The platform is played by a reader
 // whose state the test sets.
 #include <QCoreApplication>
-#include <QFile>
 #include <QLabel>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QWindow>
@@ -16,6 +13,7 @@
 #include "AppFixture.h"
 #include "app/LockKeys.h"
 #include "app/MainFrame.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 
@@ -141,51 +139,6 @@ TEST_F(AppTest, AHeldLockKeyTogglesItsPaneOnce)
 
 #ifdef ZENTAVO_LOCKKEYS_PROBE
 
-// An X server of the test's own, on a display number nobody uses.
-class CVirtualDisplay {
-public:
-    CVirtualDisplay()
-    {
-        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (server.isEmpty())
-            return;
-        for (int number = 90 + static_cast<int>(QCoreApplication::applicationPid() % 50); number < 250; ++number) {
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-            if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            m_Server.setProgram(server);
-            m_Server.setArguments({QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("320x240x24")});
-            m_Server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            m_Server.start();
-            if (!m_Server.waitForStarted(10000))
-                return;
-            const bool up = QTest::qWaitFor(
-                [&] { return QFile::exists(socket) || m_Server.state() == QProcess::NotRunning; }, 30000);
-            if (up && m_Server.state() == QProcess::Running) {
-                m_strDisplay = QStringLiteral(":%1").arg(number);
-                return;
-            }
-            m_Server.waitForFinished(1000);
-        }
-    }
-    ~CVirtualDisplay()
-    {
-        if (m_Server.state() != QProcess::NotRunning) {
-            m_Server.terminate();
-            if (!m_Server.waitForFinished(10000))
-                m_Server.kill();
-            m_Server.waitForFinished(10000);
-        }
-    }
-    bool HasServer() const { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
-    const QString& Display() const { return m_strDisplay; }
-
-private:
-    QProcess m_Server;
-    QString m_strDisplay;
-};
-
 TEST(LockKeysX11Test, ReaderFollowsTheXServersLocks)
 {
     CVirtualDisplay display;
@@ -193,13 +146,7 @@ TEST(LockKeysX11Test, ReaderFollowsTheXServersLocks)
         GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it)";
     ASSERT_FALSE(display.Display().isEmpty()) << "no X server could be started";
     QProcess probe;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.Display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    // What Xlib and the xcb platform keep until exit is not this test's.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    probe.setProcessEnvironment(env);
+    probe.setProcessEnvironment(display.ProgramEnvironment());
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     probe.start(QStringLiteral(ZENTAVO_LOCKKEYS_PROBE), {});
     ASSERT_TRUE(probe.waitForFinished(60000));
