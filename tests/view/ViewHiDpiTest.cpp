@@ -170,8 +170,9 @@ TEST_F(ViewHiDpiTest, WheelOnAnOddDevicePixelZoomsAboutThatPixel)
 
 // The same under a real X server, which reports the pointer in device
 // pixels: xdotool puts the pointer on a device pixel of a view of its own
-// and turns the wheel there, and each notch must zoom about that pixel.
-TEST(ViewX11ScaleTest, WheelZoomsAboutTheDevicePixelUnderThePointer)
+// and turns the wheel there, then clicks there with Zoom In armed; the
+// notch must zoom about that pixel, and the click move the centre to it.
+TEST(ViewX11ScaleTest, WheelAndClickTakeTheDevicePixelUnderThePointer)
 {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     CVirtualDisplay display(QSize(1280, 1024));
@@ -194,12 +195,17 @@ TEST(ViewX11ScaleTest, WheelZoomsAboutTheDevicePixelUnderThePointer)
     ASSERT_EQ(probe.exitCode(), 0);
     const QStringList lines =
         QString::fromLatin1(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), static_cast<qsizetype>(std::size(pixels)));
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(2 * std::size(pixels)));
     const Viewport home{0.0, 0.0, 2.0};
     constexpr GridHalves GRID{512, 370};
-    for (std::size_t i = 0; i < std::size(pixels); ++i) {
-        const QPoint at = pixels[i];
-        SCOPED_TRACE(QStringLiteral("device pixel %1, %2").arg(at.x()).arg(at.y()).toStdString());
+    for (std::size_t i = 0; i < 2 * std::size(pixels); ++i) {
+        const QPoint at = pixels[i / 2];
+        const bool bWheel = i % 2 == 0;
+        SCOPED_TRACE(QStringLiteral("%1 at device pixel %2, %3")
+                         .arg(QLatin1String(bWheel ? "wheel" : "click"))
+                         .arg(at.x())
+                         .arg(at.y())
+                         .toStdString());
         const QStringList words = lines[static_cast<qsizetype>(i)].split(QLatin1Char(' '));
         ASSERT_EQ(words.size(), 3) << lines[static_cast<qsizetype>(i)].toStdString();
         double got[3] = {};
@@ -208,7 +214,8 @@ TEST(ViewX11ScaleTest, WheelZoomsAboutTheDevicePixelUnderThePointer)
             got[k] = std::bit_cast<double>(static_cast<std::uint64_t>(words[k].toULongLong(&ok, 16)));
             ASSERT_TRUE(ok) << words[k].toStdString();
         }
-        const Viewport expected = ZoomAtWheelNotch(home, GRID, at.x(), at.y(), 2.0, ZoomWay::In);
+        const Viewport expected = bWheel ? ZoomAtWheelNotch(home, GRID, at.x(), at.y(), 2.0, ZoomWay::In)
+                                         : ZoomAtClick(home, GRID, at.x(), at.y(), 2, ZoomWay::In);
         EXPECT_EQ(got[0], expected.x);
         EXPECT_EQ(got[1], expected.y);
         EXPECT_EQ(got[2], expected.size);
