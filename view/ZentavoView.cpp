@@ -1,7 +1,6 @@
 #include "view/ZentavoView.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -14,7 +13,6 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/DialogPaths.h"
 #include "dialogs/DialogCommands.h"
 #include "dialogs/MessageBox.h"
 #include "expr/ExpressionEngine.h"
@@ -22,77 +20,10 @@
 #include "picture/AutoSavePath.h"
 #include "picture/SavePicture.h"
 #include "render/PictureRequest.h"
+#include "view/HiddenCursor.h"
+#include "view/SaveDialog.h"
 
 namespace {
-
-// What an erased view shows: the window colour of a plain view.
-constexpr QRgb BACKGROUND = 0xFFFFFFFF;
-
-// Hides the mouse cursor for the length of a long operation; whatever way
-// the operation ends, the cursor comes back exactly once.
-class CHiddenCursor {
-public:
-    void Hide()
-    {
-        if (!m_bHidden) {
-            QGuiApplication::setOverrideCursor(Qt::BlankCursor);
-            m_bHidden = true;
-        }
-    }
-    void Show()
-    {
-        if (m_bHidden) {
-            QGuiApplication::restoreOverrideCursor();
-            m_bHidden = false;
-        }
-    }
-    ~CHiddenCursor() { Show(); }
-
-private:
-    bool m_bHidden = false;
-};
-
-// The renderer's sink over the view's backing image. The image is the
-// size of the grid; pixels outside it are clipped, as a window clips.
-class CImageSink : public CColoringRowSink {
-public:
-    CImageSink(QImage& image, const ColorRule& rule) : CColoringRowSink(rule, image.width()), m_Image(image) {}
-
-    void TakeColors(int row, const uint32_t* colorrefs, int count) override
-    {
-        if (row < 0 || row >= m_Image.height())
-            return;
-        QRgb* line = reinterpret_cast<QRgb*>(m_Image.scanLine(row));
-        const int columns = std::min(count, m_Image.width());
-        for (int column = 0; column < columns; ++column)
-            line[column] = 0xFF000000u | ColorrefToRgb(colorrefs[column]);  // opaque
-    }
-
-private:
-    QImage& m_Image;
-};
-
-// What the window shows while a picture is drawn: the wait text with the
-// cursor hidden, then the cursor back and "Ready".
-class CDrawingObserver : public IRenderObserver {
-public:
-    explicit CDrawingObserver(std::function<void(const char*)> status) : m_Status(std::move(status)) {}
-
-    void BeginPicture(int) override
-    {
-        m_Status(STATUS_DRAWING);
-        m_Cursor.Hide();
-    }
-    void EndPicture() override
-    {
-        m_Cursor.Show();
-        m_Status(STATUS_READY);
-    }
-
-private:
-    std::function<void(const char*)> m_Status;
-    CHiddenCursor m_Cursor;
-};
 
 // The depths the bitmap writer takes; a display of another depth is saved
 // at the nearest of them that loses nothing.
@@ -100,7 +31,6 @@ int FileDepthForScreen(int screenDepth)
 {
     return screenDepth > 24 ? 32 : 24;
 }
-
 
 }  // namespace
 
@@ -236,33 +166,10 @@ void CZentavoView::OnDraw()
         // The new picture replaces the old one whole, as an erased window
         // would; a viewport that draws nothing leaves an empty view.
         const PictureGrid extent = ScreenPictureGrid(viewport, metrics);
-        const long long pixels = static_cast<long long>(extent.columns) * extent.rows;
-        QString refusal;
-        if (pixels > m_nMaxPicturePixels) {
-            refusal = QStringLiteral("The picture would have %1x%2 pixels, more than %3; the previous picture stays.")
-                          .arg(extent.columns)
-                          .arg(extent.rows)
-                          .arg(m_nMaxPicturePixels);
-        } else if (m_Picture.width() != extent.columns || m_Picture.height() != extent.rows) {
-            QImage fresh;
-            if (pixels > 0)
-                fresh = m_PictureAllocator ? m_PictureAllocator(extent.columns, extent.rows)
-                                           : QImage(extent.columns, extent.rows, QImage::Format_RGB32);
-            if (pixels > 0 && fresh.isNull())
-                refusal = QStringLiteral("There is not enough memory for a picture of %1x%2 pixels; the previous "
-                                         "picture stays.")
-                              .arg(extent.columns)
-                              .arg(extent.rows);
-            else
-                m_Picture = std::move(fresh);
-        }
+        const QString refusal = PrepareViewImage(m_Picture, extent, m_nMaxPicturePixels, m_PictureAllocator);
         if (refusal.isEmpty()) {
-            if (!m_Picture.isNull())
-                m_Picture.fill(BACKGROUND);
             const PictureRequest request{m_Fractal, viewport, extent, ColorRule{g_Settings.Color}};
-            CImageSink sink(m_Picture, request.color);
-            CDrawingObserver observer([this](const char* text) { SetStatusText(QString::fromUtf8(text)); });
-            RenderPicture(request, sink, observer);
+            DrawViewPicture(request, m_Picture, [this](const char* text) { SetStatusText(QString::fromUtf8(text)); });
             m_DrawnViewport = viewport;
         } else {
             // The viewport goes back to the picture still shown, so that a
@@ -288,7 +195,7 @@ void CZentavoView::paintEvent(QPaintEvent* event)
 {
     OnDraw();
     QPainter painter(this);
-    painter.fillRect(event->rect(), QColor::fromRgb(BACKGROUND));
+    painter.fillRect(event->rect(), QColor::fromRgb(VIEW_BACKGROUND));
     if (!m_Picture.isNull()) {
         // One picture pixel per device pixel, sharp on a scaled screen.
         const double scale = DeviceScale();
@@ -302,31 +209,11 @@ void CZentavoView::OnFileSave()
 {
     SavePlan plan;
     if (g_Settings.SavingMode == 0) {
-        // Qt's own dialog, so that the replace question and the filter
-        // behave alike everywhere.
-        // It opens where the last picture went. Qt's dialog leaves the
-        // process's current folder alone, so a later User Manual still
-        // looks for "Help" where the program started. The bitmap filter
-        // comes first and is the default; the filter chosen decides the
-        // format, whatever the name's extension.
-        const QString bitmapFilter = QString::fromLatin1(SAVE_FILTER_BITMAP);
-        const QString pngFilter = QString::fromLatin1(SAVE_FILTER_PNG);
-        QFileDialog dialog(window(), QString(), m_strLastSaveFolder, bitmapFilter + QStringLiteral(";;") + pngFilter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        const std::optional<ChosenFile> chosen = AskFileToSave(window(), m_strLastSaveFolder);
+        if (!chosen)
             return;
-        const PictureFormat format =
-            dialog.selectedNameFilter() == pngFilter ? PictureFormat::Png : PictureFormat::Bitmap;
-        QString chosen = dialog.selectedFiles().constFirst();
-        if (NameLostItsBytes(chosen)) {
-            AfxMessageBox(LostBytesMessage(chosen));
-            return;
-        }
-        if (QFileInfo(chosen).suffix().isEmpty())
-            chosen += QString::fromLatin1(PictureExtension(format));
-        plan = PlanChosenSave(QFile::encodeName(chosen).toStdString(), format);
+        const PictureFormat format = chosen->format;
+        plan = PlanChosenSave(chosen->path, format);
         if (format == PictureFormat::Png) {
             // The view as shown: the settings, with the viewport's centre
             // and size in place of theirs.
@@ -365,7 +252,7 @@ void CZentavoView::OnFileSave()
         }
         held.areaWidth = width;
         held.areaHeight = height;
-        held.fill = BACKGROUND & 0xFFFFFFu;
+        held.fill = VIEW_BACKGROUND & 0xFFFFFFu;
         const BitmapReport report = [&failure](const BitmapFailure& what) {
             failure = QString::fromStdString(what.Message());
         };

@@ -22,6 +22,7 @@
 #include "expr/Complex.h"
 #include "fractal/Fractal.h"
 #include "render/PictureGrid.h"
+#include "view/PictureDrawing.h"
 #include "view/PointerGesture.h"
 #include "viewport/ViewportHistory.h"
 
@@ -32,9 +33,6 @@ class QPaintEvent;
 class QWheelEvent;
 
 inline constexpr const char* STATUS_SAVING = "Please wait while saving the fractal";
-// The save dialog's file types, in the dialog's order.
-inline constexpr const char* SAVE_FILTER_BITMAP = "Bitmap (*.bmp)";
-inline constexpr const char* SAVE_FILTER_PNG = "PNG image (*.png)";
 
 class CZentavoView : public QWidget {
     Q_OBJECT
@@ -71,7 +69,7 @@ public:
     // How a new picture's image is made; a null image means there was no
     // memory for it, which is handled as above. Empty: a QImage of that size
     // (tests stand in for a full memory).
-    using PictureAllocator = std::function<QImage(int columns, int rows)>;
+    using PictureAllocator = ::PictureAllocator;
     void SetPictureAllocator(PictureAllocator allocator) { m_PictureAllocator = std::move(allocator); }
 
     // Where the text of the pointer's pane goes: the plane point under the
