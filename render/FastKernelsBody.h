@@ -231,6 +231,14 @@ inline void Select(const i4& mask, const i4& yes, i4& out)
     out = (yes & mask) | (out & ~mask);
 }
 
+// x in every lane, its sign included: v4{} + x would make -0 into +0,
+// which the next step's products carry on into the last z. Out by
+// reference for the reason Bits takes its mask by reference.
+inline void Broadcast(double x, v4& out)
+{
+    out = v4{x, x, x, x};
+}
+
 // out = mask ? yes : no, lane by lane.
 inline void Select(const m4& mask, const v4& yes, v4& out)
 {
@@ -291,8 +299,8 @@ public:
     SquareFeed(const RowTask& task, CComplex c, int* counts) : m_Task(task), m_C(c), m_Counts(counts)
     {
         for (int v = 0; v < V; ++v) {
-            m_Cr[v] = v4{} + c.re;
-            m_Ci[v] = v4{} + (POINT_IS_C ? task.y : c.im);
+            Broadcast(c.re, m_Cr[v]);
+            Broadcast(POINT_IS_C ? task.y : c.im, m_Ci[v]);
         }
     }
 
@@ -369,7 +377,8 @@ private:
     __attribute__((noinline)) void FirstSteps(int first, int count)
     {
         const RowTask& task = m_Task;
-        const v4 threshold = v4{} + task.threshold;
+        v4 threshold;
+        Broadcast(task.threshold, threshold);
         double* const points = reinterpret_cast<double*>(m_Points);
         if (count == GROUP) {
             // Whole vectors, stored as the step loads them: a vector load
@@ -392,7 +401,8 @@ private:
             if (POINT_IS_C) {
                 d[v] = t[v] = v4{};
             } else {
-                const v4 y = v4{} + task.y;
+                v4 y;
+                Broadcast(task.y, y);
                 const v4 p = m_Points[v] * y;
                 d[v] = m_Points[v] * m_Points[v] - y * y;
                 t[v] = p + p;
@@ -626,7 +636,8 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
     constexpr int BLOCK = 4;
     // A finished lane the row has no more points for never reaches a last step.
     constexpr int PARKED = 1 << 30;
-    const v4 threshold = v4{} + task.threshold;
+    v4 threshold;
+    Broadcast(task.threshold, threshold);
     const v4 thresholdInMemory = threshold;
 
     // c of each lane, read from memory by the step: registers are for z.
@@ -817,7 +828,8 @@ void IterateProgram(const RowTask& task, KernelScratch& scratch, int* counts)
     static_assert(LANES % 4 == 0 && LANES <= 32, "lanes are whole vectors and fit the bit masks");
     const BatchProgram& program = *task.program;
     const bool julia = task.type == FRACTAL_JULIA_GENERIC;
-    const v4 threshold = v4{} + task.threshold;
+    v4 threshold;
+    Broadcast(task.threshold, threshold);
     constexpr int STEPS = CFractal::MAX_ITERATIONS;
 
     for (int u = 0; u < program.uniformCount; ++u) {

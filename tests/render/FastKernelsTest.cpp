@@ -174,11 +174,19 @@ TEST(FastKernelsTest, LanesThatFinishAtDifferentTimes)
         {3, {0.25, 0.0}, "z = z * z + c", 0.0, true, 0.5, 1.0},
         {3, {}, "z = z * z + 0.2501", 0.0, false, 0, 0},
         {2, {}, "z = z * z * z + c", 0.0, false, 0, 0},
+        // An imaginary part of c that is -0 (the Julia constant's, or the
+        // row's for the Mandelbrot kinds) gives -0 where a sum of zeros
+        // gives +0: the last z keeps the sign of that zero.
+        {1, {0.25, -0.0}, nullptr, 0.0, true, 0.5, 1.0},
+        {3, {0.25, -0.0}, "z = z * z + c", 0.0, true, 0.5, 1.0},
+        {0, {}, nullptr, -0.0, true, 0.25, 0.3},
+        {2, {}, "z = z * z + c", -0.0, true, 0.25, 0.3},
     };
     for (const Kernel& kernel : Kernels()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(kernel.name) + " kind " + std::to_string(c.kind) + " "
-                + (c.formula ? c.formula : "") + " y " + std::to_string(c.y));
+                + (c.formula ? c.formula : "") + " y " + std::to_string(c.y) + " c.im "
+                + std::to_string(c.constant.im));
             ViewFractal fractal(c.kind, 2.0, c.constant, c.formula);
             BatchProgram program;
             BuildBatchProgram(fractal.m_Engine, program);
