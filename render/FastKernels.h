@@ -1,11 +1,14 @@
 // Escape counts for many points at once, bit-exact with CFractal::Iterate.
 //
-// The same kernels are compiled twice, once for the x86-64 baseline and once
-// for AVX2 (never with FMA: a fused multiply-add rounds once where the plain
-// definition rounds twice), and the processor picks at run time. Each does
-// the arithmetic of CComplex operation for operation, in the same order and
+// The same kernels are compiled once without any processor's intrinsics
+// and, on x86-64, twice more, for the baseline and for AVX2 (never with
+// FMA: a fused multiply-add rounds once where the plain definition rounds
+// twice); the build and the processor pick one at run time. Each does the
+// arithmetic of CComplex operation for operation, in the same order and
 // with the same operands, so every lane computes what the plain loop does.
 #pragma once
+
+#include <span>
 
 #include "expr/BatchProgram.h"
 #include "expr/Complex.h"
@@ -48,6 +51,11 @@ struct KernelScratch {
 // counts[k] is what CFractal::Iterate returns for point k (kinds 0 to 3).
 using RowKernelFn = void (*)(const RowTask& task, KernelScratch& scratch, int* counts);
 
+namespace fastkernels_portable {
+void IterateRow(const RowTask& task, KernelScratch& scratch, int* counts);
+} // namespace fastkernels_portable
+
+// x86-64 builds only.
 namespace fastkernels_base {
 void IterateRow(const RowTask& task, KernelScratch& scratch, int* counts);
 } // namespace fastkernels_base
@@ -56,6 +64,17 @@ namespace fastkernels_avx2 {
 void IterateRow(const RowTask& task, KernelScratch& scratch, int* counts);
 } // namespace fastkernels_avx2
 
-// The kernel for this processor: AVX2 when it has it, the baseline otherwise.
-RowKernelFn SelectRowKernel();
 bool CpuHasAvx2();
+
+struct RowKernel {
+    const char* name;
+    RowKernelFn fn;
+};
+
+// The kernels of this build that this processor can run, the portable one
+// first and the one a picture uses last: on x86-64 the baseline's, and
+// AVX2's where the processor has it; elsewhere the portable one.
+std::span<const RowKernel> RowKernelsOfThisMachine();
+
+// The last of RowKernelsOfThisMachine.
+RowKernelFn SelectRowKernel();

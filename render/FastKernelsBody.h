@@ -6,11 +6,23 @@
 // Both kernels keep a fixed set of lanes busy: when a lane's point escapes
 // or runs out of steps, its count is written and the next point of the row
 // takes the lane, so a slow point never holds up its neighbours.
+//
+// The file that includes it defines FASTKERNELS_X86 for the x86-64 builds,
+// which may use the instruction set's intrinsics; without it the body is
+// plain C++ with the compiler's vector extensions, for any processor.
 #if defined(__FMA__)
 #error "the fast kernels must not be built with FMA"
 #endif
 
+#if defined(FASTKERNELS_X86)
 #include <immintrin.h>
+#if defined(__AVX__)
+#define FASTKERNELS_X86_AVX
+#endif
+#if defined(__AVX2__)
+#define FASTKERNELS_X86_AVX2
+#endif
+#endif
 
 #include "expr/Opcodes.h"
 #include "render/FastKernels.h"
@@ -35,23 +47,31 @@ constexpr int SQUARE_VECTORS = 3;
 // convention between the two builds of this file.
 inline int Bits(const m4& mask)
 {
-#ifdef __AVX__
+#if defined(FASTKERNELS_X86_AVX)
     return _mm256_movemask_pd(reinterpret_cast<__m256d>(mask));
-#else
+#elif defined(FASTKERNELS_X86)
     const m2 lo = __builtin_shufflevector(mask, mask, 0, 1);
     const m2 hi = __builtin_shufflevector(mask, mask, 2, 3);
     return _mm_movemask_pd(reinterpret_cast<__m128d>(lo)) | _mm_movemask_pd(reinterpret_cast<__m128d>(hi)) << 2;
+#else
+    const m4 bits = mask & m4{1, 2, 4, 8};
+    return static_cast<int>(bits[0] | bits[1] | bits[2] | bits[3]);
 #endif
 }
 
 inline bool Any(const m4& mask)
 {
-#ifdef __AVX__
+#if defined(FASTKERNELS_X86_AVX)
     return !_mm256_testz_pd(reinterpret_cast<__m256d>(mask), reinterpret_cast<__m256d>(mask));
 #else
     const m2 lo = __builtin_shufflevector(mask, mask, 0, 1);
     const m2 hi = __builtin_shufflevector(mask, mask, 2, 3);
+#if defined(FASTKERNELS_X86)
     return _mm_movemask_pd(reinterpret_cast<__m128d>(lo | hi)) != 0;
+#else
+    const m2 either = lo | hi;
+    return (either[0] | either[1]) != 0;
+#endif
 #endif
 }
 
@@ -107,16 +127,19 @@ struct LaneFeed {
 // any |= modulus >= threshold, lane by lane.
 inline void OrEscaped(v4& any, const v4& modulus, const v4& threshold)
 {
-#ifdef __AVX__
+#if defined(FASTKERNELS_X86_AVX)
     any = reinterpret_cast<v4>(_mm256_or_pd(reinterpret_cast<__m256d>(any),
         _mm256_cmp_pd(reinterpret_cast<__m256d>(modulus), reinterpret_cast<__m256d>(threshold), _CMP_GE_OQ)));
-#else
+#elif defined(FASTKERNELS_X86)
     // Two SSE2 halves: the generic vector compare would go lane by lane.
     const __m128d* m = reinterpret_cast<const __m128d*>(&modulus);
     const __m128d* t = reinterpret_cast<const __m128d*>(&threshold);
     __m128d* a = reinterpret_cast<__m128d*>(&any);
     a[0] = _mm_or_pd(a[0], _mm_cmpge_pd(m[0], t[0]));
     a[1] = _mm_or_pd(a[1], _mm_cmpge_pd(m[1], t[1]));
+#else
+    // An ordered compare, as the x86 ones: a NaN modulus never escapes.
+    any = reinterpret_cast<v4>(reinterpret_cast<m4>(any) | (modulus >= threshold));
 #endif
 }
 
@@ -154,7 +177,7 @@ struct LaneMaskTable {
 };
 constexpr LaneMaskTable LANE_MASKS;
 
-#ifdef __AVX2__
+#if defined(FASTKERNELS_X86_AVX2)
 // For each mask, the 32-bit halves that move the first, second ... of four
 // consecutive values into the lanes the mask sets.
 struct ExpandTable {
@@ -174,7 +197,7 @@ struct ExpandTable {
 constexpr ExpandTable EXPANDS;
 #endif
 
-#ifdef __AVX__
+#if defined(FASTKERNELS_X86_AVX)
 // The same for four 32-bit values.
 struct ExpandLaneTable {
     int index[16][4];
@@ -193,7 +216,7 @@ constexpr ExpandLaneTable EXPAND_LANES;
 // values[0], values[1] ... in the lanes that bits sets, in lane order.
 inline void Expand(const double* values, int bits, v4& out)
 {
-#ifdef __AVX2__
+#if defined(FASTKERNELS_X86_AVX2)
     const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(EXPANDS.index[bits]));
     const __m256 moved = _mm256_permutevar8x32_ps(_mm256_castpd_ps(_mm256_loadu_pd(values)), index);
     out = reinterpret_cast<v4>(_mm256_castps_pd(moved));
@@ -207,14 +230,19 @@ inline void Expand(const double* values, int bits, v4& out)
 // The lanes of a 32-bit mask, lane 0 in bit 0.
 inline int Bits(const i4& mask)
 {
+#if defined(FASTKERNELS_X86)
     return _mm_movemask_ps(reinterpret_cast<__m128>(mask));
+#else
+    const i4 bits = mask & i4{1, 2, 4, 8};
+    return bits[0] | bits[1] | bits[2] | bits[3];
+#endif
 }
 
 // values[0], values[1] ... in the lanes that bits sets, in lane order; the
 // other lanes get values that are to be ignored.
 inline void Expand(const int* values, int bits, i4& out)
 {
-#ifdef __AVX__
+#if defined(FASTKERNELS_X86_AVX)
     const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(EXPAND_LANES.index[bits]));
     const __m128 moved = _mm_permutevar_ps(_mm_loadu_ps(reinterpret_cast<const float*>(values)), index);
     out = reinterpret_cast<i4>(moved);
@@ -536,7 +564,7 @@ private:
 template <int V, int BLOCK>
 __attribute__((noinline)) int SquareBlocks(v4* d, v4* t, const v4* crV, const v4* ciV, const v4* threshold, int left)
 {
-#if defined(__AVX__) && defined(__x86_64__)
+#if defined(FASTKERNELS_X86_AVX) && defined(__x86_64__)
     if constexpr (V == 5 && BLOCK == 4) {
         // Written out for the registers and the order: the compiler's own
         // allocation of five vectors' steps spills z; and with c added

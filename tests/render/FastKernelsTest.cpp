@@ -1,4 +1,4 @@
-// The row kernels of both instruction sets against the plain arithmetic,
+// The row kernels of every instruction set against the plain arithmetic,
 // down to the last bit of z.
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,17 +18,10 @@ namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-struct Kernel {
-    const char* name;
-    RowKernelFn fn;
-};
-
-std::vector<Kernel> Kernels()
+// Every kernel this processor can run, the portable one included.
+std::span<const RowKernel> Kernels()
 {
-    std::vector<Kernel> kernels = {{"baseline", fastkernels_base::IterateRow}};
-    if (CpuHasAvx2())
-        kernels.push_back({"avx2", fastkernels_avx2::IterateRow});
-    return kernels;
+    return RowKernelsOfThisMachine();
 }
 
 bool SameBits(double a, double b)
@@ -79,7 +73,7 @@ TEST(FastKernelsTest, CountsOfEveryKernelAreThoseOfIterate)
     for (int k = 0; k < 203; ++k)  // not a multiple of any lane count
         xs.push_back(-2.0 + k * (4.0 / 203));
     std::vector<int> counts(xs.size());
-    for (const Kernel& kernel : Kernels()) {
+    for (const RowKernel& kernel : Kernels()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(kernel.name) + " kind " + std::to_string(c.kind) + " "
                 + (c.formula ? c.formula : ""));
@@ -182,7 +176,7 @@ TEST(FastKernelsTest, LanesThatFinishAtDifferentTimes)
         {0, {}, nullptr, -0.0, true, 0.25, 0.3},
         {2, {}, "z = z * z + c", -0.0, true, 0.25, 0.3},
     };
-    for (const Kernel& kernel : Kernels()) {
+    for (const RowKernel& kernel : Kernels()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(kernel.name) + " kind " + std::to_string(c.kind) + " "
                 + (c.formula ? c.formula : "") + " y " + std::to_string(c.y) + " c.im "
@@ -260,7 +254,7 @@ TEST(FastKernelsTest, LanesThatFinishAtDifferentTimes)
 
 // One step of every kernel, read back bit for bit: bound 0 lets the first
 // step escape, and the kernel reports the z it escaped with.
-CComplex OneStep(const Kernel& kernel, int kind, CComplex z, CComplex c, const char* formula)
+CComplex OneStep(const RowKernel& kernel, int kind, CComplex z, CComplex c, const char* formula)
 {
     ViewFractal fractal(kind, 0.0, c, formula);
     BatchProgram program;
@@ -311,7 +305,7 @@ TEST(FastKernelsTest, NoFusedMultiplyAddInTheFormulaKernel)
     const CComplex fused = FusedDivide(FusedDivide(z, c), c);
     EXPECT_FALSE(SameBits(fused.re, plain.re) && SameBits(fused.im, plain.im));
 
-    for (const Kernel& kernel : Kernels()) {
+    for (const RowKernel& kernel : Kernels()) {
         SCOPED_TRACE(kernel.name);
         const CComplex fast = OneStep(kernel, FRACTAL_JULIA_GENERIC, z, c, "z = z/c/c");
         EXPECT_TRUE(SameBits(fast.re, plain.re)) << fast.re << " vs " << plain.re;
@@ -334,7 +328,7 @@ TEST(FastKernelsTest, NoFusedMultiplyAddInTheFixedKernel)
         found = !SameBits(fused.re, plain.re) || !SameBits(fused.im, plain.im);
     }
     ASSERT_TRUE(found);
-    for (const Kernel& kernel : Kernels()) {
+    for (const RowKernel& kernel : Kernels()) {
         SCOPED_TRACE(kernel.name);
         const CComplex fast = OneStep(kernel, FRACTAL_JULIA, z, c, nullptr);
         EXPECT_TRUE(SameBits(fast.re, plain.re));
@@ -345,13 +339,24 @@ TEST(FastKernelsTest, NoFusedMultiplyAddInTheFixedKernel)
     }
 }
 
+#if defined(__x86_64__)
 TEST(FastKernelsTest, ThisMachineGetsAVX2WhereItHasIt)
 {
     __builtin_cpu_init();
     const RowKernelFn expected = __builtin_cpu_supports("avx2") ? fastkernels_avx2::IterateRow
                                                                 : fastkernels_base::IterateRow;
     EXPECT_EQ(SelectRowKernel(), expected);
+    ASSERT_FALSE(Kernels().empty());
+    EXPECT_EQ(Kernels().front().fn, fastkernels_portable::IterateRow);
 }
+#else
+TEST(FastKernelsTest, OtherProcessorsGetThePortableKernel)
+{
+    EXPECT_EQ(SelectRowKernel(), fastkernels_portable::IterateRow);
+    ASSERT_EQ(Kernels().size(), 1u);
+    EXPECT_EQ(Kernels().front().fn, fastkernels_portable::IterateRow);
+}
+#endif
 
 // The trace of a program: what the evaluator would compute, nothing more.
 TEST(FastKernelsTest, TracedPrograms)
