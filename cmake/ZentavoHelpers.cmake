@@ -16,6 +16,8 @@ function(zentavo_add_test)
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   zentavo_warnings(${ARG_NAME})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest)
+  # The runtime folder of the programs with Qt (tests/support/TestRuntimeFolder.h).
+  target_compile_definitions(${ARG_NAME} PRIVATE ZENTAVO_TEST_RUNTIME_DIR="${PROJECT_BINARY_DIR}/test-runtime")
   if(ZENTAVO_SANITIZE)
     # The sanitizers' settings travel inside the program, so a test run by
     # hand halts on the first report just as under ctest.

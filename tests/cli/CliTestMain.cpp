@@ -5,8 +5,11 @@
 
 #include <clocale>
 
+#include "tests/support/TestRuntimeFolder.h"
+
 int main(int argc, char** argv)
 {
+    UseTestRuntimeFolder();
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");

@@ -7,8 +7,11 @@
 
 #include <clocale>
 
+#include "tests/support/TestRuntimeFolder.h"
+
 int main(int argc, char** argv)
 {
+    UseTestRuntimeFolder();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef ZENTAVO_TEST_SCALE_FACTOR
