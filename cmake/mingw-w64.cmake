@@ -21,13 +21,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # ctest and the test discovery start the programs through Wine, with a
-# Wine folder of the build's own, no Wine messages, and no display: nothing
-# of the user's ~/.wine is read or changed, and no window can open. Debian's
-# wine package puts "wine" on the path; wine64 alone keeps its loader here.
+# Wine folder of the build's own and no display: nothing of the user's
+# ~/.wine is read or changed, and no window can open. Of Wine's messages
+# only its errors: silenced too, a Wine that cannot start a program would
+# end it without a word. scripts/wine-run.sh tells such a failure of Wine
+# from a failed test and starts the program once more. Debian's wine
+# package puts "wine" on the path; wine64 alone keeps its loader here.
 find_program(ZENTAVO_WINE NAMES wine wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(ZENTAVO_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR
     env -u DISPLAY -u WAYLAND_DISPLAY
-        WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-        ${ZENTAVO_WINE})
+        WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all,err+all WINEDLLOVERRIDES=mscoree,mshtml=
+        bash ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh ${ZENTAVO_WINE})
 endif()

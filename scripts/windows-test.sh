@@ -2,8 +2,9 @@
 # Cross-compiles the core folders (expr fractal render picture) and their
 # tests that need no Qt for 64-bit Windows with Debian's MinGW-w64, with a
 # GoogleTest built from Debian's sources by the same compiler, and runs the
-# tests under Wine (headless, a Wine folder inside build/mingw). The test
-# command runs it; by hand: bash scripts/windows-test.sh
+# tests under Wine (headless, a Wine folder inside build/mingw), each test
+# program through scripts/wine-run.sh, which tells a failure of Wine from a
+# failed test. The test command runs it; by hand: bash scripts/windows-test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
