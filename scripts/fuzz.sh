@@ -11,7 +11,8 @@
 # inputs go to build/fuzz/corpus/<harness>/ (the checked-in seeds stay as
 # they are); an input that breaks a harness is kept as
 # build/fuzz/artifacts/<harness>/crash-... and makes the run fail. Replay
-# one with: build/fuzz/fuzz/<harness>_fuzz FILE
+# one with: build/fuzz/fuzz/<harness>_fuzz FILE. The last line counts the
+# harnesses: "N passed, N failed".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,12 +40,15 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=1:detect_leak
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 status=0
+passed=0
+failed_harnesses=0
 for seeds in fuzz/corpus/*/; do
   harness=$(basename "$seeds")
   program="$build/fuzz/${harness}_fuzz"
   if [ ! -x "$program" ]; then
     echo "=== fuzz ${harness}: no program $program" >&2
     status=1
+    failed_harnesses=$((failed_harnesses + 1))
     continue
   fi
   corpus="$build/corpus/$harness"
@@ -68,11 +72,14 @@ for seeds in fuzz/corpus/*/; do
   fi
   if [ "$failed" -ne 0 ]; then
     status=1
+    failed_harnesses=$((failed_harnesses + 1))
     echo "--- ${harness} failed; its log, $log:" >&2
     tail -n 40 "$log" >&2
     ls "$artifacts" >&2 || true
   else
+    passed=$((passed + 1))
     grep -h "stat::number_of_executed_units" "$log" | sed 's/^/    /' || true
   fi
 done
+echo "$passed passed, $failed_harnesses failed"
 exit $status

@@ -18,6 +18,9 @@ packages=(
   # The core cross-built for Windows and its tests run under Wine
   # (scripts/windows-test.sh); wine gives the "wine" command for wine64.
   g++-mingw-w64-x86-64-posix googletest wine64 wine
+  # The core cross-built for 64-bit ARM and its tests run under qemu
+  # (scripts/arm-test.sh), GoogleTest from the same googletest sources.
+  g++-aarch64-linux-gnu qemu-user
   # The fuzz harnesses (scripts/fuzz.sh): libclang-rt-14-dev holds libFuzzer
   # and the sanitizer runtimes, which --no-install-recommends leaves out.
   clang-14 libclang-rt-14-dev

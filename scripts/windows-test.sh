@@ -36,5 +36,7 @@ cmake -G Ninja -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DC
 cmake --build "$build" -j "$(nproc)"
 
 status=0
-ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --no-tests=error || status=1
+# The report (build/.../ctest-junit.xml) gives the test command its counts.
+ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --no-tests=error \
+  --output-junit "$PWD/$build/ctest-junit.xml" || status=1
 exit $status
