@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "render/Cpus.h"
 #include "render/EscapeThreshold.h"
 #include "render/FastKernels.h"
 #include "render/Renderer.h"

@@ -7,15 +7,6 @@
 #include <thread>
 #include <vector>
 
-// The processors this process may run on at once: the CPUs of its
-// affinity mask, and on Linux no more than its cgroup's CPU quota allows
-// (rounded up). Falls back to the machine's count, and is at least 1.
-int UsableCpuCount();
-
-// The quota of a cgroup v2 cpu.max text ("max 100000" or "150000 100000")
-// in whole CPUs, rounded up; 0 for no limit or a text that is not one.
-int CpuCountOfQuota(const char* cpuMax);
-
 class CWorkerPool {
 public:
     using Task = void (*)(void* context, int index);
