@@ -1,30 +1,9 @@
 #include "view/PictureDrawing.h"
 
-#include <algorithm>
-
 #include "view/HiddenCursor.h"
+#include "view/ImageSink.h"
 
 namespace {
-
-// The renderer's sink over the view's backing image. The image is the
-// size of the grid; pixels outside it are clipped, as a window clips.
-class CImageSink : public CColoringRowSink {
-public:
-    CImageSink(QImage& image, const ColorRule& rule) : CColoringRowSink(rule, image.width()), m_Image(image) {}
-
-    void TakeColors(int row, const uint32_t* colorrefs, int count) override
-    {
-        if (row < 0 || row >= m_Image.height())
-            return;
-        QRgb* line = reinterpret_cast<QRgb*>(m_Image.scanLine(row));
-        const int columns = std::min(count, m_Image.width());
-        for (int column = 0; column < columns; ++column)
-            line[column] = 0xFF000000u | ColorrefToRgb(colorrefs[column]);  // opaque
-    }
-
-private:
-    QImage& m_Image;
-};
 
 // What the window shows while a picture is drawn: the wait text with the
 // cursor hidden, then the cursor back and "Ready".
