@@ -68,12 +68,14 @@ CSettingsDlg::CSettingsDlg(QWidget* parent) : CDialog(parent, QStringLiteral("Ze
 
     QGroupBox* typeGroup = AddGroupBox(STATIC_CONTROL, QStringLiteral("Fractal type"), 7, 3, 99, 66);
     m_pKinds = new QButtonGroup(this);
-    QRadioButton* mandelbrot = AddRadio(m_pKinds, 0, CONTROL(IDC_MANDELBROT), QStringLiteral("Mandelbrot"), 21, 16, 51, 10);
-    QRadioButton* julia = AddRadio(m_pKinds, 1, CONTROL(IDC_JULIA), QStringLiteral("Julia"), 21, 28, 30, 10);
-    QRadioButton* mandelbrotGeneric = AddRadio(m_pKinds, 2, CONTROL(IDC_MANDELBROT_GENERIC),
+    QRadioButton* mandelbrot = AddRadio(m_pKinds, FRACTAL_MANDELBROT, CONTROL(IDC_MANDELBROT),
+        QStringLiteral("Mandelbrot"), 21, 16, 51, 10);
+    QRadioButton* julia = AddRadio(m_pKinds, FRACTAL_JULIA, CONTROL(IDC_JULIA), QStringLiteral("Julia"), 21, 28,
+        30, 10);
+    QRadioButton* mandelbrotGeneric = AddRadio(m_pKinds, FRACTAL_MANDELBROT_GENERIC, CONTROL(IDC_MANDELBROT_GENERIC),
         QStringLiteral("Mandelbrot generic"), 21, 40, 77, 10);
-    QRadioButton* juliaGeneric = AddRadio(m_pKinds, 3, CONTROL(IDC_JULIA_GENERIC), QStringLiteral("Julia generic"), 21, 52,
-        55, 10);
+    QRadioButton* juliaGeneric = AddRadio(m_pKinds, FRACTAL_JULIA_GENERIC, CONTROL(IDC_JULIA_GENERIC),
+        QStringLiteral("Julia generic"), 21, 52, 55, 10);
 
     m_pConstantGroup = AddGroupBox(CONTROL(IDC_CONSTANTGROUP), QStringLiteral("Constant"), 7, 74, 99, 36);
     m_pConstant = AddEdit(CONTROL(IDC_CONSTANT), 14, 87, 86, 14);
@@ -165,10 +167,10 @@ void CSettingsDlg::SetType(int type)
     EnableConstant();
 }
 
-void CSettingsDlg::OnMandelbrot() { SetType(0); }
-void CSettingsDlg::OnJulia() { SetType(1); }
-void CSettingsDlg::OnMandelbrotGeneric() { SetType(2); }
-void CSettingsDlg::OnJuliaGeneric() { SetType(3); }
+void CSettingsDlg::OnMandelbrot() { SetType(FRACTAL_MANDELBROT); }
+void CSettingsDlg::OnJulia() { SetType(FRACTAL_JULIA); }
+void CSettingsDlg::OnMandelbrotGeneric() { SetType(FRACTAL_MANDELBROT_GENERIC); }
+void CSettingsDlg::OnJuliaGeneric() { SetType(FRACTAL_JULIA_GENERIC); }
 
 void CSettingsDlg::EnableConstant()
 {

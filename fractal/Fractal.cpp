@@ -10,30 +10,16 @@ CFractal::CFractal() : m_Engine(), m_Constant(0.0, 0.0), m_Bound(2.0), m_Type(FR
 
 int CFractal::Iterate(CComplex point)
 {
-    CComplex z;
-    CComplex c;
-    switch (m_Type) {
-    case FRACTAL_MANDELBROT:
-        z = CComplex(0.0, 0.0);
-        c = point;
-        break;
-    case FRACTAL_JULIA:
-        z = point;
-        c = m_Constant;
-        break;
-    case FRACTAL_MANDELBROT_GENERIC:
-        z = CComplex(0.0, 0.0);
-        m_Engine.SetVariable(VAR_C, VAL_COMPLEX, point);
-        break;
-    case FRACTAL_JULIA_GENERIC:
-        z = point;
-        m_Engine.SetVariable(VAR_C, VAL_COMPLEX, m_Constant);
-        break;
-    default:
+    const FractalKindInfo* kind = FindFractalKind(m_Type);
+    if (kind == nullptr)
         return -1;
-    }
+    const bool startsAtPoint = kind->start == KindStart::PointWithConstantAsC;
+    CComplex z = startsAtPoint ? point : CComplex(0.0, 0.0);
+    const CComplex c = startsAtPoint ? m_Constant : point;
 
-    const bool generic = IsGenericKind(m_Type);
+    const bool generic = kind->bGeneric;
+    if (generic)
+        m_Engine.SetVariable(VAR_C, VAL_COMPLEX, c);
     for (int n = 0; n < MAX_ITERATIONS; ++n) {
         if (generic) {
             // Reset is required: Evaluate does not start the program over by itself.

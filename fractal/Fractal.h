@@ -1,7 +1,8 @@
 // CFractal: how many steps a point of the plane takes to escape.
 //
 // Four kinds share one loop: Mandelbrot and Julia step z <- z*z + c, and
-// their generic variants step z <- the compiled formula of m_Engine. The
+// their generic variants step z <- the compiled formula of m_Engine; where
+// z starts and what c is are the kind table's start rule. The
 // escape test is the plain "modulus strictly greater than the bound", so a
 // modulus equal to the bound stays, NaN never escapes and infinity always
 // does.
@@ -41,7 +42,7 @@ public:
     void SetConstant(CComplex constant) { m_Constant = constant; }
 
     // 0 to 199: the steps completed before the step whose result escaped;
-    // -1 when none of the 200 steps escaped, and for a kind outside 0 to 3.
+    // -1 when none of the 200 steps escaped, and for a kind outside the kind table.
     int Iterate(CComplex point);
 
     CExpressionEngine m_Engine;

@@ -1,7 +1,9 @@
 // The fractal kinds, written once: number, the word of automatic file
 // names, the word zentavo-render's --type takes, whether the step is the
-// compiled formula, and whether the constant is the Julia constant (rather
-// than the point itself). Everything else about a kind is read from here.
+// compiled formula, and where the orbit starts (z at 0 with the point as c,
+// or z at the point with the Julia constant as c). Everything else about a
+// kind is read from here: the iterator, the kernels and the dialogs branch
+// on these columns, never on a kind's number.
 #pragma once
 
 #include <iterator>
@@ -15,19 +17,32 @@ enum {
     FRACTAL_KIND_COUNT
 };
 
+// Where a kind's orbit starts and what c is in its step.
+enum class KindStart {
+    ZeroWithPointAsC,      // Mandelbrot: z starts at 0, c is the point
+    PointWithConstantAsC,  // Julia: z starts at the point, c is the constant
+};
+
 struct FractalKindInfo {
     int kind;              // the row's own number, asserted to be its index
     const char* fileWord;  // automatic file names: "julia_(...)_....bmp"
     const char* cliWord;   // zentavo-render --type
-    bool bGeneric;         // steps the compiled formula
-    bool bJulia;           // c is the constant, z starts at the point
+    bool bGeneric;         // steps the compiled formula (else z*z + c)
+    KindStart start;
+
+    // The Julia constant is c.
+    constexpr bool UsesConstant() const { return start == KindStart::PointWithConstantAsC; }
 };
 
 inline constexpr FractalKindInfo g_FractalKinds[] = {
-    {FRACTAL_MANDELBROT, "mandelbrot", "mandelbrot", false, false},
-    {FRACTAL_JULIA, "julia", "julia", false, true},
-    {FRACTAL_MANDELBROT_GENERIC, "mandelbrot_generic", "mandelbrot_generic", true, false},
-    {FRACTAL_JULIA_GENERIC, "julia_generic", "julia_generic", true, true},
+    {.kind = FRACTAL_MANDELBROT, .fileWord = "mandelbrot", .cliWord = "mandelbrot", .bGeneric = false,
+        .start = KindStart::ZeroWithPointAsC},
+    {.kind = FRACTAL_JULIA, .fileWord = "julia", .cliWord = "julia", .bGeneric = false,
+        .start = KindStart::PointWithConstantAsC},
+    {.kind = FRACTAL_MANDELBROT_GENERIC, .fileWord = "mandelbrot_generic", .cliWord = "mandelbrot_generic",
+        .bGeneric = true, .start = KindStart::ZeroWithPointAsC},
+    {.kind = FRACTAL_JULIA_GENERIC, .fileWord = "julia_generic", .cliWord = "julia_generic", .bGeneric = true,
+        .start = KindStart::PointWithConstantAsC},
 };
 
 constexpr bool FractalKindRowsInPlace()
@@ -57,7 +72,7 @@ inline constexpr bool IsGenericKind(int kind)
 inline constexpr bool IsJuliaKind(int kind)
 {
     const FractalKindInfo* info = FindFractalKind(kind);
-    return info != nullptr && info->bJulia;
+    return info != nullptr && info->UsesConstant();
 }
 
 // Three rules about the constant that agree on the four kinds and differ
@@ -68,7 +83,7 @@ inline constexpr bool IsJuliaKind(int kind)
 inline constexpr bool DialogEnablesConstant(int kind)
 {
     const FractalKindInfo* info = FindFractalKind(kind);
-    return info == nullptr || info->bJulia;
+    return info == nullptr || info->UsesConstant();
 }
 
 // The Settings command takes the dialog's constant over only for the Julia
@@ -83,7 +98,7 @@ inline constexpr bool CommandStoresConstant(int kind)
 inline constexpr bool AcquirePointArms(int kind)
 {
     const FractalKindInfo* info = FindFractalKind(kind);
-    return info != nullptr && !info->bJulia;
+    return info != nullptr && !info->UsesConstant();
 }
 
 // "0 mandelbrot, 1 julia, 2 mandelbrot_generic, 3 julia_generic": the

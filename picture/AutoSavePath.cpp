@@ -133,7 +133,7 @@ std::string BuildAutoSaveName(int type, const CComplex& constant, const std::str
 {
     const std::string extension = PictureExtension(format);
     const FractalKindInfo* kind = FindFractalKind(type);
-    const bool hasConstant = kind != nullptr && kind->bJulia;
+    const bool hasConstant = kind != nullptr && kind->UsesConstant();
     const bool hasFunction = kind != nullptr && kind->bGeneric;
 
     std::string timePart = FormatCtime(localTime);
