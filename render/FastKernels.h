@@ -22,10 +22,11 @@ inline void BuildBatchProgram(const CExpressionEngine& engine, BatchProgram& pro
     BuildBatchProgram(engine, VAR_Z, VAR_C, program);
 }
 
-// The points of one row: (xs[k], y) for k < n. For kinds 0 and 2 the point
-// is c and z starts at 0; for kinds 1 and 3 the point is the start of z and
-// c is `constant`. threshold is EscapeThreshold(bound): a step escapes
-// when re*re + im*im >= threshold. program is used by kinds 2 and 3 only.
+// The points of one row: (xs[k], y) for k < n, of the kind `type`, whose
+// row of the kind table says what the point is: c with z starting at 0, or
+// the start of z with c `constant`. threshold is EscapeThreshold(bound): a
+// step escapes when re*re + im*im >= threshold. program is used by the
+// formula kinds only.
 struct RowTask {
     int type = 0;
     const double* xs = nullptr;
@@ -48,7 +49,7 @@ struct KernelScratch {
     alignas(64) double im[BatchProgram::MAX_REGS][LANES];
 };
 
-// counts[k] is what CFractal::Iterate returns for point k (kinds 0 to 3).
+// counts[k] is what CFractal::Iterate returns for point k, for every kind.
 using RowKernelFn = void (*)(const RowTask& task, KernelScratch& scratch, int* counts);
 
 namespace fastkernels_portable {

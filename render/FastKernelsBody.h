@@ -274,8 +274,8 @@ inline void Select(const m4& mask, const v4& yes, v4& out)
 }
 
 // The step z <- z*z + c, with c either the point (z starting at 0) or the
-// same for every point (z starting at the point): kinds 0 and 1, and the
-// formula kinds whose program is exactly that.
+// same for every point (z starting at the point): the kinds whose step is
+// not the formula, and the formula kinds whose program is exactly that.
 //
 // The squares of z, z.re*z.re and z.im*z.im, are what the escape test of
 // one step and the product of the next both need, so each is computed
@@ -830,12 +830,12 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
     }
 }
 
-// Kinds 0 and 1.
+// The kinds that step z*z + c: c the point (z from 0), or the constant.
 template <int V>
-void IterateFixed(const RowTask& task, int* counts)
+void IterateFixed(const RowTask& task, bool pointIsC, int* counts)
 {
     const bool record = task.lastRe || task.lastIm;
-    if (task.type == FRACTAL_JULIA) {
+    if (!pointIsC) {
         if (record)
             IterateSquare<V, false, true>(task, task.constant, counts);
         else
@@ -848,14 +848,14 @@ void IterateFixed(const RowTask& task, int* counts)
     }
 }
 
-// Kinds 2 and 3: the traced program, one dispatch per operation for all lanes.
-void IterateProgram(const RowTask& task, KernelScratch& scratch, int* counts)
+// The formula kinds: the traced program, one dispatch per operation for all
+// lanes; `julia` when z starts at the point and c is the constant.
+void IterateProgram(const RowTask& task, bool julia, KernelScratch& scratch, int* counts)
 {
     constexpr int LANES = KernelScratch::LANES;
     constexpr int VECTORS = LANES / 4;
     static_assert(LANES % 4 == 0 && LANES <= 32, "lanes are whole vectors and fit the bit masks");
     const BatchProgram& program = *task.program;
-    const bool julia = task.type == FRACTAL_JULIA_GENERIC;
     v4 threshold;
     Broadcast(task.threshold, threshold);
     constexpr int STEPS = CFractal::MAX_ITERATIONS;
@@ -972,36 +972,35 @@ void IterateProgram(const RowTask& task, KernelScratch& scratch, int* counts)
 
 void IterateRow(const RowTask& task, KernelScratch& scratch, int* counts)
 {
-    switch (task.type) {
-    case FRACTAL_MANDELBROT:
-    case FRACTAL_JULIA:
-        IterateFixed<SQUARE_VECTORS>(task, counts);
-        break;
-    case FRACTAL_MANDELBROT_GENERIC:
-    case FRACTAL_JULIA_GENERIC: {
-        const BatchProgram& program = *task.program;
-        const int added = program.squarePlus;
-        const bool record = task.lastRe || task.lastIm;
-        if (added == REG_C && task.type == FRACTAL_MANDELBROT_GENERIC) {
-            if (record)
-                IterateSquare<SQUARE_VECTORS, true, true>(task, CComplex(), counts);
-            else
-                IterateSquare<SQUARE_VECTORS, true, false>(task, CComplex(), counts);
-        } else if (added >= REG_C && task.type == FRACTAL_JULIA_GENERIC) {
-            const CComplex c = added == REG_C ? task.constant : program.uniforms[added - REG_UNIFORM];
-            if (record)
-                IterateSquare<SQUARE_VECTORS, false, true>(task, c, counts);
-            else
-                IterateSquare<SQUARE_VECTORS, false, false>(task, c, counts);
-        } else {
-            IterateProgram(task, scratch, counts);
-        }
-        break;
-    }
-    default:
+    const FractalKindInfo* kind = FindFractalKind(task.type);
+    if (kind == nullptr) {
         for (int k = 0; k < task.n; ++k)
             counts[k] = -1;
-        break;
+        return;
+    }
+    const bool pointIsC = kind->start == KindStart::ZeroWithPointAsC;
+    if (!kind->bGeneric) {
+        IterateFixed<SQUARE_VECTORS>(task, pointIsC, counts);
+        return;
+    }
+    // A formula that is exactly z*z + c, or z*z plus a value the same for
+    // every point when z starts at the point, runs in the square kernel.
+    const BatchProgram& program = *task.program;
+    const int added = program.squarePlus;
+    const bool record = task.lastRe || task.lastIm;
+    if (added == REG_C && pointIsC) {
+        if (record)
+            IterateSquare<SQUARE_VECTORS, true, true>(task, CComplex(), counts);
+        else
+            IterateSquare<SQUARE_VECTORS, true, false>(task, CComplex(), counts);
+    } else if (added >= REG_C && !pointIsC) {
+        const CComplex c = added == REG_C ? task.constant : program.uniforms[added - REG_UNIFORM];
+        if (record)
+            IterateSquare<SQUARE_VECTORS, false, true>(task, c, counts);
+        else
+            IterateSquare<SQUARE_VECTORS, false, false>(task, c, counts);
+    } else {
+        IterateProgram(task, !pointIsC, scratch, counts);
     }
 }
 
