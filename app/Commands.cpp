@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include <QKeySequence>
 #include <Qt>
 
 #include "app/Resource.h"
@@ -29,79 +30,92 @@ constexpr int ALT_LEFT = Keys(Qt::ALT | Qt::Key_Left);
 constexpr int ALT_RIGHT = Keys(Qt::ALT | Qt::Key_Right);
 
 // The name is the identifier's own spelling.
-#define COMMAND(id) id, #id
+#define COMMAND(identifier) .id = identifier, .name = #identifier
 
 using M = CommandMenu;
 using V = CZentavoView;
 
 const MenuInfo MENUS[] = {
-    {M::File, "&File"},
-    {M::View, "&View"},
-    {M::Fractal, "F&ractal"},
-    {M::Settings, "&Settings"},
-    {M::Help, "&Help"},
+    {.menu = M::File, .title = "&File"},
+    {.menu = M::View, .title = "&View"},
+    {.menu = M::Fractal, .title = "F&ractal"},
+    {.menu = M::Settings, .title = "&Settings"},
+    {.menu = M::Help, .title = "&Help"},
 };
 
-// The two zoom items read "Ctrl +" and "Ctrl -", as they always have,
-// though no key sequence of Qt's prints so. The program's own commands and
-// Print have no prompt; the keys without a command (Copy, Paste, Cut, Undo,
-// the panes) are taken so that they do nothing.
+// The program's own commands and Print have no prompt; the keys without a
+// command (Copy, Paste, Cut, Undo, the panes) are taken so that they do
+// nothing.
 const CommandInfo COMMANDS[] = {
-    {COMMAND(ID_FILE_SAVE), M::File, false, "&Save\tCtrl+S", {CTRL_S, 0}, 0,
-        "Save the active document", "Save", &V::OnFileSave},
-    {COMMAND(ID_APP_EXIT), M::File, true, "E&xit", {0, 0}, 0,
-        "Quit the application; prompts to save documents", "Exit", nullptr},
-    {COMMAND(ID_VIEW_TOOLBAR), M::View, false, "&Toolbar", {0, 0}, 0,
-        "Show or hide the toolbar", "Toggle ToolBar", nullptr},
-    {COMMAND(ID_VIEW_STATUS_BAR), M::View, false, "&Status Bar", {0, 0}, 0,
-        "Show or hide the status bar", "Toggle StatusBar", nullptr},
-    {COMMAND(ID_FRACTAL_SETTINGS), M::Fractal, false, "Settin&gs\tCtrl+G", {CTRL_G, 0}, 0,
-        nullptr, nullptr, &V::OnFractalSettings},
-    {COMMAND(ID_FRACTAL_DRAW), M::Fractal, true, "&Draw\tCtrl+F1", {CTRL_F1, 0}, 0,
-        nullptr, nullptr, &V::OnFractalDraw},
-    {COMMAND(ID_FRACTAL_REDRAW), M::Fractal, false, "&Redraw\tCtrl+F2", {CTRL_F2, 0}, 0,
-        nullptr, nullptr, &V::OnFractalRedraw},
-    {COMMAND(ID_FRACTAL_ZOOMIN), M::Fractal, true, "Zoom &In\tCtrl +", {0, 0}, Qt::Key_Plus,
-        nullptr, nullptr, &V::OnFractalZoomin},
-    {COMMAND(ID_FRACTAL_ZOOMOUT), M::Fractal, false, "Zoom &Out\tCtrl -", {0, 0}, Qt::Key_Minus,
-        nullptr, nullptr, &V::OnFractalZoomout},
-    {COMMAND(ID_FRACTAL_RESETZOOM), M::Fractal, false, "Reset &Zoom\tCtrl+Z", {CTRL_Z, 0}, 0,
-        nullptr, nullptr, &V::OnFractalResetzoom},
-    {COMMAND(ID_FRACTAL_ACQUIREPOINT), M::Fractal, true, "&Acquire Point\tCtrl+A", {CTRL_A, 0}, 0,
-        nullptr, nullptr, &V::OnFractalAcquirepoint},
+    {COMMAND(ID_FILE_SAVE), .menu = M::File, .words = "&Save", .bKeyInText = true, .keys = {CTRL_S, 0},
+        .prompt = "Save the active document", .tooltip = "Save", .viewHandler = &V::OnFileSave},
+    {COMMAND(ID_APP_EXIT), .menu = M::File, .bSeparatorBefore = true, .words = "E&xit",
+        .prompt = "Quit the application; prompts to save documents", .tooltip = "Exit"},
+    {COMMAND(ID_VIEW_TOOLBAR), .menu = M::View, .words = "&Toolbar", .prompt = "Show or hide the toolbar",
+        .tooltip = "Toggle ToolBar"},
+    {COMMAND(ID_VIEW_STATUS_BAR), .menu = M::View, .words = "&Status Bar", .prompt = "Show or hide the status bar",
+        .tooltip = "Toggle StatusBar"},
+    {COMMAND(ID_FRACTAL_SETTINGS), .menu = M::Fractal, .words = "Settin&gs", .bKeyInText = true,
+        .keys = {CTRL_G, 0}, .viewHandler = &V::OnFractalSettings},
+    {COMMAND(ID_FRACTAL_DRAW), .menu = M::Fractal, .bSeparatorBefore = true, .words = "&Draw", .bKeyInText = true,
+        .keys = {CTRL_F1, 0}, .viewHandler = &V::OnFractalDraw},
+    {COMMAND(ID_FRACTAL_REDRAW), .menu = M::Fractal, .words = "&Redraw", .bKeyInText = true,
+        .keys = {CTRL_F2, 0}, .viewHandler = &V::OnFractalRedraw},
+    // The two zoom items read "Ctrl +" and "Ctrl -", as they always have.
+    {COMMAND(ID_FRACTAL_ZOOMIN), .menu = M::Fractal, .bSeparatorBefore = true, .words = "Zoom &In",
+        .keypad = {.key = Qt::Key_Plus, .text = "Ctrl +"}, .viewHandler = &V::OnFractalZoomin},
+    {COMMAND(ID_FRACTAL_ZOOMOUT), .menu = M::Fractal, .words = "Zoom &Out",
+        .keypad = {.key = Qt::Key_Minus, .text = "Ctrl -"}, .viewHandler = &V::OnFractalZoomout},
+    {COMMAND(ID_FRACTAL_RESETZOOM), .menu = M::Fractal, .words = "Reset &Zoom", .bKeyInText = true,
+        .keys = {CTRL_Z, 0}, .viewHandler = &V::OnFractalResetzoom},
+    {COMMAND(ID_FRACTAL_ACQUIREPOINT), .menu = M::Fractal, .bSeparatorBefore = true, .words = "&Acquire Point",
+        .bKeyInText = true, .keys = {CTRL_A, 0}, .viewHandler = &V::OnFractalAcquirepoint},
     // Added after the first commands, with prompts of their own; Qt shows
-    // their keys beside the texts.
-    {COMMAND(ID_FRACTAL_BACK), M::Fractal, true, "&Back", {ALT_LEFT, 0}, 0,
-        "Go back to the centre and size shown before the last move", "Back", &V::OnFractalBack},
-    {COMMAND(ID_FRACTAL_FORWARD), M::Fractal, false, "&Forward", {ALT_RIGHT, 0}, 0,
-        "Go forward again to the centre and size left by Back", "Forward", &V::OnFractalForward},
-    {COMMAND(ID_SETTINGS_SAVINGMODE), M::Settings, false, "Saving &Mode", {0, 0}, 0,
-        nullptr, nullptr, &V::OnSettingsSavingmode},
-    {COMMAND(ID_HELP_USERMANUAL), M::Help, false, "&User Manual", {0, 0}, 0,
-        nullptr, nullptr, nullptr},
-    {COMMAND(ID_APP_ABOUT), M::Help, false, "&About Zentavo...", {0, 0}, 0,
-        "Display program information, version number and copyright", "About", nullptr},
+    // their keys beside the words.
+    {COMMAND(ID_FRACTAL_BACK), .menu = M::Fractal, .bSeparatorBefore = true, .words = "&Back",
+        .keys = {ALT_LEFT, 0}, .prompt = "Go back to the centre and size shown before the last move",
+        .tooltip = "Back", .viewHandler = &V::OnFractalBack},
+    {COMMAND(ID_FRACTAL_FORWARD), .menu = M::Fractal, .words = "&Forward", .keys = {ALT_RIGHT, 0},
+        .prompt = "Go forward again to the centre and size left by Back", .tooltip = "Forward",
+        .viewHandler = &V::OnFractalForward},
+    {COMMAND(ID_SETTINGS_SAVINGMODE), .menu = M::Settings, .words = "Saving &Mode",
+        .viewHandler = &V::OnSettingsSavingmode},
+    {COMMAND(ID_HELP_USERMANUAL), .menu = M::Help, .words = "&User Manual"},
+    {COMMAND(ID_APP_ABOUT), .menu = M::Help, .words = "&About Zentavo...",
+        .prompt = "Display program information, version number and copyright", .tooltip = "About"},
     // User Manual looks in the current folder only; this one finds the
     // manual where the program is installed.
-    {COMMAND(ID_HELP_INSTALLEDMANUAL), M::Help, true, "Installed &Manual", {0, 0}, 0,
-        "Open the user manual installed with the program", "Installed Manual", nullptr},
-    {COMMAND(ID_FILE_NEW), M::None, false, "New", {CTRL_N, 0}, 0,
-        "Create a new document", "New", nullptr},
-    {COMMAND(ID_FILE_OPEN), M::None, false, "Open", {CTRL_O, 0}, 0,
-        "Open an existing document", "Open", nullptr},
-    {COMMAND(ID_EDIT_COPY), M::None, false, "", {CTRL_C, CTRL_INSERT}, 0, nullptr, nullptr, nullptr},
-    {COMMAND(ID_EDIT_PASTE), M::None, false, "", {CTRL_V, SHIFT_INSERT}, 0, nullptr, nullptr, nullptr},
-    {COMMAND(ID_EDIT_CUT), M::None, false, "", {SHIFT_DELETE, 0}, 0, nullptr, nullptr, nullptr},
-    {COMMAND(ID_EDIT_UNDO), M::None, false, "", {ALT_BACKSPACE, 0}, 0, nullptr, nullptr, nullptr},
-    {COMMAND(ID_NEXT_PANE), M::None, false, "", {F6, 0}, 0, nullptr, nullptr, nullptr},
-    {COMMAND(ID_PREV_PANE), M::None, false, "", {SHIFT_F6, 0}, 0, nullptr, nullptr, nullptr},
+    {COMMAND(ID_HELP_INSTALLEDMANUAL), .menu = M::Help, .bSeparatorBefore = true, .words = "Installed &Manual",
+        .prompt = "Open the user manual installed with the program", .tooltip = "Installed Manual"},
+    {COMMAND(ID_FILE_NEW), .words = "New", .keys = {CTRL_N, 0}, .prompt = "Create a new document", .tooltip = "New"},
+    {COMMAND(ID_FILE_OPEN), .words = "Open", .keys = {CTRL_O, 0}, .prompt = "Open an existing document",
+        .tooltip = "Open"},
+    {COMMAND(ID_EDIT_COPY), .keys = {CTRL_C, CTRL_INSERT}},
+    {COMMAND(ID_EDIT_PASTE), .keys = {CTRL_V, SHIFT_INSERT}},
+    {COMMAND(ID_EDIT_CUT), .keys = {SHIFT_DELETE, 0}},
+    {COMMAND(ID_EDIT_UNDO), .keys = {ALT_BACKSPACE, 0}},
+    {COMMAND(ID_NEXT_PANE), .keys = {F6, 0}},
+    {COMMAND(ID_PREV_PANE), .keys = {SHIFT_F6, 0}},
     // A toolbar button only.
-    {COMMAND(ID_FILE_PRINT), M::None, false, "", {0, 0}, 0, nullptr, nullptr, nullptr},
+    {COMMAND(ID_FILE_PRINT)},
 };
 
 #undef COMMAND
 
 }  // namespace
+
+QString CommandText(const CommandInfo& command)
+{
+    QString text = QString::fromLatin1(command.words);
+    if (command.keypad.text != nullptr) {
+        text += u'\t' + QString::fromLatin1(command.keypad.text);
+    } else if (command.bKeyInText) {
+        // The portable form is the same in every locale.
+        const QKeySequence key(QKeyCombination::fromCombined(command.keys[0]));
+        text += u'\t' + key.toString(QKeySequence::PortableText);
+    }
+    return text;
+}
 
 std::span<const MenuInfo> MenuTable()
 {

@@ -48,7 +48,7 @@ QAction* CMainFrame::GetAction(int id) const
 
 QAction* CMainFrame::AddCommand(const CommandInfo& command)
 {
-    auto* action = new QAction(QString::fromLatin1(command.text), this);
+    auto* action = new QAction(CommandText(command), this);
     action->setObjectName(QString::fromLatin1(command.name));
     action->setData(command.id);
     if (command.prompt != nullptr) {
@@ -268,7 +268,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && watched == static_cast<QObject*>(windowHandle())
         && key->modifiers() == (Qt::ControlModifier | Qt::KeypadModifier)) {
         for (const CommandInfo& command : CommandTable()) {
-            if (command.keypadKey != 0 && command.keypadKey == key->key()) {
+            if (command.keypad.key != 0 && command.keypad.key == key->key()) {
                 GetAction(command.id)->trigger();
                 return true;
             }

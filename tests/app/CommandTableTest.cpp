@@ -37,6 +37,19 @@ TEST(CommandTableTest, EveryMenuOfARowIsInTheMenuBar)
     }
 }
 
+// A row that writes a key text into its item has that key, and only menu
+// items write one; a keypad key comes with its text.
+TEST(CommandTableTest, AKeyTextHasItsKey)
+{
+    for (const CommandInfo& command : CommandTable()) {
+        const bool keypad = command.keypad.key != 0;
+        EXPECT_EQ(keypad, command.keypad.text != nullptr) << command.name;
+        EXPECT_FALSE(keypad && command.bKeyInText) << command.name;
+        EXPECT_TRUE(!command.bKeyInText || command.keys[0] != 0) << command.name;
+        EXPECT_TRUE(!(keypad || command.bKeyInText) || command.menu != CommandMenu::None) << command.name;
+    }
+}
+
 TEST_F(AppTest, EachCommandOfTheTableHasItsActionWithItsKeys)
 {
     Start();
