@@ -10,8 +10,9 @@ packages=(
   libpng-dev
   locales-all
   desktop-file-utils shared-mime-info
-  # An X server of their own for the tests of the X11 lock-key reader and
-  # of the view on a scaled screen, whose pointer and wheel xdotool drives.
+  # An X server of their own for the tests of the X11 lock-key reader, of
+  # the view on a scaled screen, whose pointer and wheel xdotool drives, and
+  # of the packaged window's Help menu, whose keys it presses.
   xvfb xdotool
   # The Debian package and its checks: dpkg-shlibdeps, appstreamcli, man.
   dpkg-dev appstream man-db

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTest>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 
 #include "app/UserManual.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 
@@ -262,6 +264,112 @@ TEST_F(PackageTest, TheInstalledManualIsFoundFromTheProgramsFolder)
     EXPECT_EQ(lookedIn, QStringList{InRoot(QStringLiteral("/usr/share/zentavo/Help"))});
     // User Manual, from any other folder, finds none there.
     EXPECT_TRUE(FindUserManual(programFolder).isEmpty());
+}
+
+// The unpacked window itself on an X server of the test's own, started in
+// the temporary folder as from a terminal there, driven by the keyboard
+// through the Help menu. A desktop opener early in PATH notes the pages it
+// is asked for.
+TEST_F(PackageTest, StartedElsewhereUserManualIsNotFoundAndInstalledManualOpensTheInstalledOne)
+{
+    CVirtualDisplay display(QSize(1024, 768));
+    if (!display.HasServer())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it)";
+    ASSERT_FALSE(display.Display().isEmpty()) << "no X server could be started";
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is not installed (scripts/setup.sh installs it)";
+    const QString started = QDir::tempPath();
+    ASSERT_TRUE(FindUserManual(started).isEmpty()) << started.toStdString() << " holds a manual of its own";
+
+    ASSERT_TRUE(QDir().mkpath(Work(QStringLiteral("bin"))));
+    const QString opened = Work(QStringLiteral("bin/opened"));
+    {
+        QFile opener(Work(QStringLiteral("bin/xdg-open")));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/opened\"\n");
+        opener.close();
+        ASSERT_TRUE(opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner));
+    }
+    QProcessEnvironment env = display.ProgramEnvironment();
+    const QProcessEnvironment own = Environment();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "LC_ALL"})
+        env.insert(QString::fromLatin1(name), own.value(QString::fromLatin1(name)));
+    env.insert(QStringLiteral("PATH"), Work(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+
+    // The program's visible windows: its main window, and a menu or a
+    // message box while one is open.
+    const auto windows = [&] {
+        const RunResult found = RunTool(xdotool,
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"), QStringLiteral("^zentavo$")},
+            Work(), env);
+        return QString::fromLatin1(found.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    const auto xdo = [&](const QStringList& args) {
+        const RunResult r = RunTool(xdotool, args, Work(), env);
+        EXPECT_EQ(r.code, 0) << Describe(r);
+    };
+    const auto name = [&](const QString& window) {
+        return QString::fromUtf8(RunTool(xdotool, {QStringLiteral("getwindowname"), window}, Work(), env).out.trimmed());
+    };
+    // The one window beside `frame` once it is there, else an empty text.
+    const auto waitForOther = [&](const QString& frame) {
+        QString window;
+        const bool shown = QTest::qWaitFor([&] {
+            QStringList others = windows();
+            others.removeAll(frame);
+            window = others.size() == 1 ? others.first() : QString();
+            return !window.isEmpty();
+        }, 60000);
+        return shown ? window : QString();
+    };
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(started);
+    program.start(InRoot(QStringLiteral("/usr/bin/zentavo")), QStringList{});
+    ASSERT_TRUE(program.waitForStarted());
+    struct CEnd {
+        QProcess& process;
+        ~CEnd()
+        {
+            process.kill();
+            process.waitForFinished();
+        }
+    } end{program};
+    QString frame;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (const QString& window : windows())
+            if (name(window) == QStringLiteral("Zentavo - Untitled"))
+                frame = window;
+        return !frame.isEmpty() || program.state() == QProcess::NotRunning;
+    }, 60000));
+    ASSERT_FALSE(frame.isEmpty()) << "no window; stderr: " << program.readAllStandardError().toStdString();
+
+    // The Help menu opened with its key, then an item picked by its own.
+    const auto choose = [&](const char* key) {
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), frame});
+        xdo({QStringLiteral("key"), QStringLiteral("alt+h")});
+        const QString menu = waitForOther(frame);
+        ASSERT_FALSE(menu.isEmpty()) << "the Help menu did not open";
+        xdo({QStringLiteral("key"), QString::fromLatin1(key)});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !windows().contains(menu); }, 60000));
+    };
+
+    // User Manual: a message box, nothing opened.
+    choose("u");
+    const QString box = waitForOther(frame);
+    ASSERT_FALSE(box.isEmpty()) << "User Manual showed no message box";
+    EXPECT_EQ(name(box), QStringLiteral("Zentavo"));
+    EXPECT_FALSE(QFileInfo::exists(opened)) << ReadAll(opened).toStdString();
+    xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+    xdo({QStringLiteral("key"), QStringLiteral("Return")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows() == QStringList{frame}; }, 60000));
+
+    // Installed Manual: the installed start page, nothing told.
+    choose("m");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadAll(opened).endsWith('\n'); }, 60000));
+    EXPECT_EQ(ReadAll(opened), InRoot(QStringLiteral("/usr/share/zentavo/Help/index.html")).toUtf8() + '\n');
+    EXPECT_EQ(windows(), QStringList{frame});
 }
 
 TEST_F(PackageTest, MetainfoIsValidAndDescribesThisRelease)
