@@ -76,7 +76,7 @@ std::array<uint8_t, BITMAP_FILE_HEADER_SIZE> EncodeFileHeader(const BitmapInfoBl
 struct BitmapFailure {
     std::string step;    // STEP_...
     std::string path;
-    std::string reason;  // strerror() or the source's own text
+    std::string reason;  // strerror() or the step's own text
     int error = 0;       // the errno behind reason; 0 when it is not the system's
 
     // "CreateFile: /home/ann/x.bmp: Permission denied"

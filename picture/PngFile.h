@@ -4,10 +4,8 @@
 // picture format goes through.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
-
 
 // The step that names a failure of the encoder itself.
 inline constexpr const char* STEP_ENCODEPNG = "EncodePng";
