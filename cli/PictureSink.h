@@ -1,6 +1,6 @@
 // Where zentavo-render draws: the picture written into its file as the
 // rows come, so that the process holds a band of rows, never the picture
-// (BitmapStream.h, PngStream.h).
+// (PictureStream.h).
 #pragma once
 
 #include <cstdint>

@@ -18,8 +18,7 @@
 #include "fractal/Fractal.h"
 #include "fractal/FractalSettings.h"
 #include "picture/AutoSavePath.h"
-#include "picture/BitmapStream.h"
-#include "picture/PngStream.h"
+#include "picture/PictureStream.h"
 #include "picture/SavePicture.h"
 #include "profile/QSettingsProfile.h"
 #include "render/PictureRequest.h"
@@ -305,13 +304,10 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
     if (!BeginSave(bAutomatic, bAutomatic ? folderPath : outputPath, file, report))
         return Fail(err, CLI_FAILED, failure);
     const PictureFormat format = CliPictureFormat(request);
-    CBitmapStream bitmap(file, report);
-    CPngStream png(file, report);
-    IRowStream& stream = format == PictureFormat::Png ? static_cast<IRowStream&>(png) : bitmap;
-    const bool begun = format == PictureFormat::Png
-                           ? png.Begin(extent.columns, extent.rows, PictureTexts(FormatPictureSettings(settings)))
-                           : bitmap.Begin(extent.columns, extent.rows, request.bits);
-    if (!begun)
+    CPictureStream stream(file, report);
+    const std::vector<PngText> texts =
+        format == PictureFormat::Png ? PictureTexts(FormatPictureSettings(settings)) : std::vector<PngText>();
+    if (!stream.Begin(format, extent.columns, extent.rows, request.bits, texts))
         return Fail(err, CLI_FAILED, failure);
 
     PictureRequest picture{*fractal, viewport, extent, ColorRule{settings.Color}};

@@ -3,8 +3,7 @@
 #include <cerrno>
 
 #include "picture/AutoSavePath.h"
-#include "picture/BitmapStream.h"
-#include "picture/PngStream.h"
+#include "picture/PictureStream.h"
 
 SavePlan PlanChosenSave(const std::string& path, PictureFormat format)
 {
@@ -136,12 +135,9 @@ std::string SaveHeldPicture(const SavePlan& plan, const HeldPicture& picture, in
     CWholeFile file;
     if (!BeginSave(plan.automatic, plan.automatic ? plan.folder : plan.path, file, named))
         return std::string();
-    CBitmapStream bitmap(file, named);
-    CPngStream pngStream(file, named);
-    IRowStream& stream = png ? static_cast<IRowStream&>(pngStream) : bitmap;
-    const bool begun = png ? pngStream.Begin(picture.areaWidth, picture.areaHeight, plan.texts)
-                           : bitmap.Begin(picture.areaWidth, picture.areaHeight, bitsPerPixel);
-    if (!begun || !StreamHeldPicture(picture, stream) || !stream.Finish())
+    CPictureStream stream(file, named);
+    if (!stream.Begin(plan.format, picture.areaWidth, picture.areaHeight, bitsPerPixel, plan.texts)
+        || !StreamHeldPicture(picture, stream) || !stream.Finish())
         return std::string();
     return CommitSave(plan, file, named);
 }
