@@ -107,6 +107,10 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     const QCommandLineOption screen(QStringLiteral("screen"),
         QStringLiteral("Screen size the picture's grid is made for (default 1920x1080)."),
         QStringLiteral("WIDTHxHEIGHT"));
+    const QCommandLineOption viewFrom(QStringLiteral("view-from"),
+        QStringLiteral("Take the view a PNG image of Zentavo carries, or a text file of Key=value lines, over the "
+                       "profile's; the other options replace single settings of it."),
+        QStringLiteral("file"));
     const QCommandLineOption bits(QStringLiteral("bits"),
         QStringLiteral("Bits per pixel of a BMP file, 24 or 32 (default 32)."), QStringLiteral("bits"));
     const QCommandLineOption format(QStringLiteral("format"),
@@ -127,7 +131,7 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
         QStringLiteral("Only compile the formula and print the result; exit code 0 when it compiles."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Shows the version."));
 
-    parser.addOptions({help, type, x, y, size, bound, constant, function, color, screen, bits, format, threads,
+    parser.addOptions({help, type, x, y, size, bound, constant, function, color, screen, viewFrom, bits, format, threads,
                        output, folder, noProfile, check, version});
     if (helpText != nullptr)
         *helpText = parser.helpText().toStdString();
@@ -209,8 +213,17 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
 
     if (parser.isSet(screen)) {
         const QString text = parser.values(screen).constLast();
-        if (!ParseScreenSize(text.toStdString(), &result.screen)) {
+        ScreenMetrics metrics;
+        if (!ParseScreenSize(text.toStdString(), &metrics)) {
             *error = ScreenSizeRule() + ", not " + Quoted(text) + ".";
+            return false;
+        }
+        result.screen = metrics;
+    }
+    if (parser.isSet(viewFrom)) {
+        result.viewFrom = parser.values(viewFrom).constLast();
+        if (result.viewFrom.isEmpty()) {
+            *error = "--view-from takes a file name.";
             return false;
         }
     }

@@ -11,6 +11,8 @@
 #include "picture/PictureFormat.h"
 #include "render/FastRenderer.h"
 
+inline constexpr ScreenMetrics CLI_DEFAULT_SCREEN{1920, 1080};
+
 struct CliRequest {
     // Single settings that replace the profile's (or the defaults').
     std::optional<int> type;
@@ -22,7 +24,10 @@ struct CliRequest {
     std::optional<std::string> function;
     std::optional<unsigned> color;
 
-    ScreenMetrics screen{1920, 1080};
+    // --view-from: the view over the profile's, under the options above.
+    QString viewFrom;
+    // --screen; without it the view file's, else CLI_DEFAULT_SCREEN.
+    std::optional<ScreenMetrics> screen;
     int bits = 32;
     // --format; without it the --output name decides (CliPictureFormat).
     std::optional<PictureFormat> format;

@@ -13,6 +13,7 @@
 #include "cli/PictureSink.h"
 #include "cli/ReadOnlyProfile.h"
 #include "cli/RenderProgress.h"
+#include "cli/ViewFile.h"
 #include "expr/ComplexParser.h"
 #include "expr/ExpressionEngine.h"
 #include "fractal/Fractal.h"
@@ -22,6 +23,7 @@
 #include "picture/SavePicture.h"
 #include "profile/QSettingsProfile.h"
 #include "render/PictureRequest.h"
+#include "render/ViewText.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -216,6 +218,15 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
         return CLI_OK;
     }
 
+    // The view file is told about before anything else is read.
+    ViewFields view;
+    if (!request.viewFrom.isEmpty()) {
+        std::string reason;
+        const std::string viewPath = ArgumentBytes(request.viewFrom);
+        if (!ReadViewFile(NativePath(viewPath), &view, &reason))
+            return Fail(err, CLI_BAD_USAGE, "--view-from " + Quoted(viewPath) + ": " + reason + ".");
+    }
+
     // The settings load writes every key back; through the read-only
     // wrapper those writes go nowhere.
     FractalSettings settings;
@@ -235,7 +246,11 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
         CReadOnlyProfile profile(&user);
         LoadSettings(settings, profile);
     }
+    ScreenMetrics screen = CLI_DEFAULT_SCREEN;
+    ApplyViewFields(view, settings, screen);
     ApplyOverrides(request, settings);
+    if (request.screen)
+        screen = *request.screen;
 
     // Built as the view builds its fractal: z is variable 0 and c is 1.
     auto fractal = std::make_unique<CFractal>();
@@ -282,7 +297,7 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
         return Fail(err, CLI_FAILED, folderProblem);
 
     const Viewport viewport = SettingsViewport(settings);
-    const PictureGrid extent = ScreenPictureGrid(viewport, request.screen);
+    const PictureGrid extent = ScreenPictureGrid(viewport, screen);
     if (extent.columns == 0 || extent.rows == 0)
         return Fail(err, CLI_FAILED, "The centre " + ShortestText(settings.XPos) + ", " + ShortestText(settings.YPos)
                                          + " and size " + ShortestText(settings.Size)
@@ -306,7 +321,7 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
     const PictureFormat format = CliPictureFormat(request);
     CPictureStream stream(file, report);
     const std::vector<PngText> texts =
-        format == PictureFormat::Png ? PictureTexts(FormatPictureSettings(settings)) : std::vector<PngText>();
+        format == PictureFormat::Png ? PictureTexts(FormatViewText(settings, viewport, screen)) : std::vector<PngText>();
     if (!stream.Begin(format, extent.columns, extent.rows, request.bits, texts))
         return Fail(err, CLI_FAILED, failure);
 

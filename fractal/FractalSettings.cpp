@@ -116,23 +116,3 @@ int ConfigureFractal(CFractal& fractal, const FractalSettings& settings)
     }
     return fractal.m_CompileResult;
 }
-
-std::string FormatPictureSettings(const FractalSettings& settings)
-{
-    std::string lines;
-    const auto line = [&lines](const char* key, const std::string& value) {
-        lines += key;
-        lines += '=';
-        lines += value;
-        lines += '\n';
-    };
-    line(PROFILE_KEY_TYPE, std::to_string(settings.Type));
-    line(PROFILE_KEY_XPOS, FormatFixed(settings.XPos));
-    line(PROFILE_KEY_YPOS, FormatFixed(settings.YPos));
-    line(PROFILE_KEY_SIZE, FormatFixed(settings.Size));
-    line(PROFILE_KEY_BOUND, FormatFixed(settings.Bound));
-    line(PROFILE_KEY_CONSTANT, CComplexParser().Format(settings.Constant));
-    line(PROFILE_KEY_FUNCTION, settings.Function);
-    line(PROFILE_KEY_COLOR, std::to_string(settings.Color));
-    return lines;
-}

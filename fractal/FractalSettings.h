@@ -83,9 +83,3 @@ void SaveSavingSettings(const FractalSettings& settings, IProfile& profile);
 // engine holds already (CFractal::m_CompiledFunction). Returns the
 // compile's error code, ERR_NONE for the other kinds.
 int ConfigureFractal(CFractal& fractal, const FractalSettings& settings);
-
-// The settings that make a picture, as the profile's own lines: one
-// "Key=value" a line, each ending in a line break, in the profile's text
-// forms, for Type, XPos, YPos, Size, Bound, Constant, Function and Color in
-// this order. A saved picture carries them.
-std::string FormatPictureSettings(const FractalSettings& settings);

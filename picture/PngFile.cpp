@@ -7,9 +7,9 @@ std::string SoftwareText()
     return ZENTAVO_NAME " " ZENTAVO_VERSION;
 }
 
-std::vector<PngText> PictureTexts(const std::string& settingsLines)
+std::vector<PngText> PictureTexts(const std::string& viewText)
 {
-    return {PngText{PNG_KEY_SOFTWARE, SoftwareText()}, PngText{PNG_KEY_SETTINGS, settingsLines}};
+    return {PngText{PNG_KEY_SOFTWARE, SoftwareText()}, PngText{PNG_KEY_SETTINGS, viewText}};
 }
 
 std::string PngProblem(int width, int height, const std::vector<PngText>& texts)

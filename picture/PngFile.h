@@ -17,15 +17,15 @@ struct PngText {
 };
 
 // The keywords of the text chunks a saved picture carries: the program
-// with its version, and the view's settings (FormatPictureSettings).
+// with its version, and the view text (FormatViewText).
 inline constexpr const char* PNG_KEY_SOFTWARE = "Software";
 inline constexpr const char* PNG_KEY_SETTINGS = "Zentavo";
 
 // "Zentavo 1.0": the program's name and version, as the build defines them.
 std::string SoftwareText();
 
-// The text chunks of a saved picture whose settings are `settingsLines`.
-std::vector<PngText> PictureTexts(const std::string& settingsLines);
+// The text chunks of a saved picture whose view text is `viewText`.
+std::vector<PngText> PictureTexts(const std::string& viewText);
 
 // Why a width x height image with these texts cannot be a PNG image
 // (no pixels, a keyword that is not 1 to 79 characters), or an empty text

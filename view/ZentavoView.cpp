@@ -20,6 +20,7 @@
 #include "picture/AutoSavePath.h"
 #include "picture/SavePicture.h"
 #include "render/PictureRequest.h"
+#include "render/ViewText.h"
 #include "view/HiddenCursor.h"
 #include "view/SaveDialog.h"
 
@@ -171,6 +172,7 @@ void CZentavoView::OnDraw()
             const PictureRequest request{m_Fractal, viewport, extent, ColorRule{g_Settings.Color}};
             DrawViewPicture(request, m_Picture, [this](const char* text) { SetStatusText(QString::fromUtf8(text)); });
             m_DrawnViewport = viewport;
+            m_DrawnScreen = metrics;
         } else {
             // The viewport goes back to the picture still shown, so that a
             // click means the point it is on. The message waits for the
@@ -215,11 +217,10 @@ void CZentavoView::OnFileSave()
         const PictureFormat format = chosen->format;
         plan = PlanChosenSave(chosen->path, format);
         if (format == PictureFormat::Png) {
-            // The view as shown: the settings, with the viewport's centre
-            // and size in place of theirs.
-            FractalSettings shown = g_Settings;
-            SetSettingsViewport(shown, m_Viewport);
-            plan.texts = PictureTexts(FormatPictureSettings(shown));
+            // The view as shown: the settings at the viewport, for the
+            // screen the picture was drawn for.
+            plan.texts = PictureTexts(
+                FormatViewText(g_Settings, m_Viewport, m_DrawnScreen.value_or(GetScreenMetrics())));
         }
     } else {
         plan = PlanAutomaticSave(g_Settings.SavingFolder, g_Settings.Type, g_Settings.Constant,

@@ -166,6 +166,7 @@ private:
     long long m_nMaxPicturePixels = MAX_PICTURE_PIXELS;
     PictureAllocator m_PictureAllocator;
     std::optional<Viewport> m_DrawnViewport;  // the viewport m_Picture shows
+    std::optional<ScreenMetrics> m_DrawnScreen;  // and the screen its grid was made for
     // The folder of the last picture saved, where the save dialog opens;
     // empty before the first save (the dialog then opens in the current folder).
     QString m_strLastSaveFolder;

@@ -87,8 +87,9 @@ TEST(CliScreen, TakesTheSizeInEitherCaseOfTheCross)
                                        QString::fromLatin1(text)},
                                       &request, &error, &help))
             << text << ": " << error;
-        EXPECT_EQ(request.screen.width, 800) << text;
-        EXPECT_EQ(request.screen.height, 600) << text;
+        ASSERT_TRUE(request.screen.has_value()) << text;
+        EXPECT_EQ(request.screen->width, 800) << text;
+        EXPECT_EQ(request.screen->height, 600) << text;
     }
     CliRequest request;
     std::string error;
@@ -143,8 +144,9 @@ TEST(CliArguments, TakeEveryOverride)
     EXPECT_EQ(request.constant, std::string("-0.7 + 0.27015i"));
     EXPECT_EQ(request.function, std::string("z = z * z / c"));
     EXPECT_EQ(request.color, 255u);
-    EXPECT_EQ(request.screen.width, 640);
-    EXPECT_EQ(request.screen.height, 480);
+    ASSERT_TRUE(request.screen.has_value());
+    EXPECT_EQ(request.screen->width, 640);
+    EXPECT_EQ(request.screen->height, 480);
     EXPECT_EQ(request.bits, 24);
     EXPECT_EQ(request.threads, 3);
     EXPECT_EQ(request.folder, QStringLiteral("pictures"));
@@ -153,15 +155,16 @@ TEST(CliArguments, TakeEveryOverride)
     EXPECT_FALSE(request.bCheck);
 }
 
-TEST(CliArguments, LeaveUnsetSettingsAloneAndUseTheDefaultScreen)
+TEST(CliArguments, LeaveUnsetSettingsTheScreenAndTheViewFileUnset)
 {
     std::string error;
     const CliRequest request = Parse({}, &error);
     ASSERT_TRUE(error.empty()) << error;
     EXPECT_FALSE(request.type || request.x || request.y || request.size || request.bound || request.constant
                  || request.function || request.color);
-    EXPECT_EQ(request.screen.width, 1920);
-    EXPECT_EQ(request.screen.height, 1080);
+    // The default screen is the run's to choose, after the view file.
+    EXPECT_FALSE(request.screen.has_value());
+    EXPECT_TRUE(request.viewFrom.isEmpty());
     EXPECT_EQ(request.bits, 32);
     EXPECT_EQ(request.threads, 0);
 }

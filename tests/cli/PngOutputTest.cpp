@@ -63,8 +63,8 @@ TEST_F(RenderPngTest, OutputNamedPngHoldsTheBitmapsPixelsAndTheSettings)
 
     EXPECT_EQ(image.text(QStringLiteral("Software")), QStringLiteral("Zentavo " ZENTAVO_EXPECTED_VERSION));
     EXPECT_EQ(image.text(QStringLiteral("Zentavo")).toStdString(),
-              "Type=1\nXPos=-0.250000\nYPos=0.000000\nSize=1.500000\nBound=2.000000\n"
-              "Constant=0.300000 -0.500000i\nFunction=z = z * z + c\nColor=659220\n");
+              "Type=1\nXPos=-0.25\nYPos=0\nSize=1.5\nBound=2\n"
+              "Constant=0.300000 -0.500000i\nFunction=z = z * z + c\nColor=659220\nScreen=301x200\n");
 }
 
 TEST_F(RenderPngTest, FormatChoosesWhateverTheName)

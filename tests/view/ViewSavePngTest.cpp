@@ -115,8 +115,8 @@ TEST_F(ViewSavePngTest, PngHoldsTheBitmapsPixelsAndTheViewAsText)
 
     EXPECT_EQ(png.text(QStringLiteral("Software")).toStdString(), SoftwareText());
     EXPECT_EQ(png.text(QStringLiteral("Zentavo")).toStdString(),
-              "Type=1\nXPos=0.500000\nYPos=0.000000\nSize=1.000000\nBound=2.000000\n"
-              "Constant=-0.700000 + 0.270150i\nFunction=z = z * z + c\nColor=659220\n");
+              "Type=1\nXPos=0.5\nYPos=0\nSize=1\nBound=2\n"
+              "Constant=-0.700000 + 0.270150i\nFunction=z = z * z + c\nColor=659220\nScreen=120x90\n");
     EXPECT_EQ(m_MessageBoxes, QStringList());
     EXPECT_EQ(g_Settings.XPos, 0.0);
 }

@@ -1,0 +1,317 @@
+#include "render/ViewText.h"
+
+#include <charconv>
+#include <climits>
+#include <iterator>
+
+#include "expr/ComplexParser.h"
+#include "expr/NumberText.h"
+#include "fractal/FractalKinds.h"
+#include "render/ScreenSize.h"
+
+namespace {
+
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+
+std::string Quoted(std::string_view text)
+{
+    // The reasons quote what the text held; escaped, so that a reason is
+    // one line of plain ASCII whatever the text was.
+    return '"' + EscapeViewValue(text) + '"';
+}
+
+std::string ShortestNumber(double value)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof(text), value);
+    return std::string(text, result.ptr);
+}
+
+// The profile writes whole numbers as std::to_string does: an optional
+// minus and decimal digits. Nothing else is taken, and nothing beyond int.
+bool ReadWholeNumber(std::string_view text, int* out)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first == last || *first == '+')
+        return false;
+    int value = 0;
+    const auto result = std::from_chars(first, last, value);
+    if (result.ec != std::errc() || result.ptr != last)
+        return false;
+    *out = value;
+    return true;
+}
+
+// What a picture was drawn with.
+struct Drawn {
+    const FractalSettings& settings;
+    const Viewport& viewport;
+    const ScreenMetrics& screen;
+};
+
+// One key of the text: its name, its value's text for a picture, and the
+// reading of that text into the fields. Read fails with the reason.
+struct ViewKey {
+    const char* name;
+    std::string (*write)(const Drawn& picture);
+    bool (*read)(const char* name, const std::string& value, ViewFields& fields, std::string* reason);
+};
+
+bool ReadNumber(const char* name, const std::string& value, std::optional<double>& field, std::string* reason)
+{
+    double number = 0.0;
+    if (!ReadStrictNumber(value, &number)) {
+        *reason = std::string(name) + " takes a number, not " + Quoted(value);
+        return false;
+    }
+    field = number;
+    return true;
+}
+
+const ViewKey VIEW_KEYS[] = {
+    {PROFILE_KEY_TYPE, [](const Drawn& p) { return std::to_string(p.settings.Type); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         int kind = 0;
+         if (!ReadWholeNumber(value, &kind) || FindFractalKind(kind) == nullptr) {
+             *reason = std::string(name) + " takes a fractal kind, 0 to " + std::to_string(FRACTAL_KIND_COUNT - 1)
+                     + ", not " + Quoted(value);
+             return false;
+         }
+         fields.type = kind;
+         return true;
+     }},
+    {PROFILE_KEY_XPOS, [](const Drawn& p) { return ShortestNumber(p.viewport.x); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         return ReadNumber(name, value, fields.x, reason);
+     }},
+    {PROFILE_KEY_YPOS, [](const Drawn& p) { return ShortestNumber(p.viewport.y); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         return ReadNumber(name, value, fields.y, reason);
+     }},
+    {PROFILE_KEY_SIZE, [](const Drawn& p) { return ShortestNumber(p.viewport.size); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         return ReadNumber(name, value, fields.size, reason);
+     }},
+    {PROFILE_KEY_BOUND, [](const Drawn& p) { return ShortestNumber(p.settings.Bound); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         return ReadNumber(name, value, fields.bound, reason);
+     }},
+    // The profile's form and reading: whatever the text, Parse gives a
+    // value, as the profile load takes it.
+    {PROFILE_KEY_CONSTANT,
+     [](const Drawn& p) { return CComplexParser().Format(p.settings.Constant); },
+     [](const char*, const std::string& value, ViewFields& fields, std::string*) {
+         fields.constant = CComplexParser().Parse(value.c_str());
+         return true;
+     }},
+    // The formula's own bytes; whether it compiles is the drawing's
+    // question, as for the profile's formula.
+    {PROFILE_KEY_FUNCTION, [](const Drawn& p) { return p.settings.Function; },
+     [](const char*, const std::string& value, ViewFields& fields, std::string*) {
+         fields.function = value;
+         return true;
+     }},
+    {PROFILE_KEY_COLOR, [](const Drawn& p) { return std::to_string(p.settings.Color); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         int color = 0;
+         if (!ReadWholeNumber(value, &color)) {
+             *reason = std::string(name) + " takes a whole decimal number, not " + Quoted(value);
+             return false;
+         }
+         fields.color = color;
+         return true;
+     }},
+    {VIEW_KEY_SCREEN,
+     [](const Drawn& p) { return std::to_string(p.screen.width) + "x" + std::to_string(p.screen.height); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         ScreenMetrics screen;
+         if (!ParseScreenSize(value, &screen)) {
+             *reason = std::string(name) + " takes WIDTHxHEIGHT, two whole numbers from 1 to "
+                     + std::to_string(MAX_SCREEN_SIDE) + ", not " + Quoted(value);
+             return false;
+         }
+         fields.screen = screen;
+         return true;
+     }},
+};
+
+constexpr std::size_t VIEW_KEY_COUNT = std::size(VIEW_KEYS);
+
+bool IsKeyName(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    for (const char c : name) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!letter && !(c >= '0' && c <= '9'))
+            return false;
+    }
+    return true;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string HexByte(unsigned char byte)
+{
+    return std::string{'\\', 'x', HEX_DIGITS[byte >> 4], HEX_DIGITS[byte & 0xF]};
+}
+
+}  // namespace
+
+std::string EscapeViewValue(std::string_view bytes)
+{
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\')
+            text += "\\\\";
+        else if (byte == '\n')
+            text += "\\n";
+        else if (byte == '\r')
+            text += "\\r";
+        else if (byte < 0x20 || byte > 0x7E)
+            text += HexByte(byte);
+        else
+            text += c;
+    }
+    return text;
+}
+
+bool UnescapeViewValue(std::string_view text, std::string* bytes, std::string* reason)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte > 0x7E) {
+            *reason = "the byte 0x" + HexByte(byte).substr(2) + " stands unescaped (write it as " + HexByte(byte) + ")";
+            return false;
+        }
+        if (byte != '\\') {
+            result += text[i];
+            continue;
+        }
+        const char kind = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (kind == '\\') {
+            result += '\\';
+            i += 1;
+        } else if (kind == 'n') {
+            result += '\n';
+            i += 1;
+        } else if (kind == 'r') {
+            result += '\r';
+            i += 1;
+        } else if (kind == 'x' && i + 3 < text.size() && HexValue(text[i + 2]) >= 0 && HexValue(text[i + 3]) >= 0) {
+            result += static_cast<char>(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3]));
+            i += 3;
+        } else {
+            // Written out step by step: g++ 12 warns about the operator+ chain.
+            std::string told = Quoted(text.substr(i, kind == 'x' ? 4 : 2));
+            told += " is not an escape (\\\\, \\n, \\r or \\x and two hexadecimal digits)";
+            *reason = std::move(told);
+            return false;
+        }
+    }
+    *bytes = std::move(result);
+    return true;
+}
+
+std::string ViewTextError::Message() const
+{
+    return "line " + std::to_string(line) + ": " + reason;
+}
+
+std::string FormatViewText(const FractalSettings& settings, const Viewport& viewport, const ScreenMetrics& screen)
+{
+    std::string text;
+    for (const ViewKey& key : VIEW_KEYS) {
+        text += key.name;
+        text += '=';
+        text += EscapeViewValue(key.write(Drawn{settings, viewport, screen}));
+        text += '\n';
+    }
+    return text;
+}
+
+bool ReadViewText(std::string_view text, ViewFields* out, ViewTextError* error)
+{
+    ViewFields fields;
+    int firstLine[VIEW_KEY_COUNT] = {};
+    int number = 0;
+    const auto fail = [&](std::string reason) {
+        *error = ViewTextError{number, std::move(reason)};
+        return false;
+    };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        ++number;
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            return fail("no \"=\" in " + Quoted(line) + "; each line is Key=value");
+        const std::string_view name = line.substr(0, equals);
+        if (!IsKeyName(name))
+            return fail(Quoted(name) + " is not a key (letters and digits before the \"=\")");
+        std::size_t k = 0;
+        while (k < VIEW_KEY_COUNT && name != VIEW_KEYS[k].name)
+            ++k;
+        if (k == VIEW_KEY_COUNT)
+            return fail("the key " + Quoted(name) + " is not one this program knows");
+        if (firstLine[k] != 0)
+            return fail("the key " + Quoted(name) + " is given twice (first on line " + std::to_string(firstLine[k])
+                        + ")");
+        firstLine[k] = number;
+
+        std::string value;
+        std::string reason;
+        if (!UnescapeViewValue(line.substr(equals + 1), &value, &reason) ||
+            !VIEW_KEYS[k].read(VIEW_KEYS[k].name, value, fields, &reason))
+            return fail(reason);
+    }
+    if (number == 0) {
+        number = 1;
+        return fail("there is no Key=value line");
+    }
+    *out = std::move(fields);
+    return true;
+}
+
+void ApplyViewFields(const ViewFields& fields, FractalSettings& settings, ScreenMetrics& screen)
+{
+    if (fields.type)
+        settings.Type = *fields.type;
+    if (fields.x)
+        settings.XPos = *fields.x;
+    if (fields.y)
+        settings.YPos = *fields.y;
+    if (fields.size)
+        settings.Size = *fields.size;
+    if (fields.bound)
+        settings.Bound = *fields.bound;
+    if (fields.constant)
+        settings.Constant = *fields.constant;
+    if (fields.function)
+        settings.Function = *fields.function;
+    if (fields.color)
+        settings.Color = *fields.color;
+    if (fields.screen)
+        screen = *fields.screen;
+}

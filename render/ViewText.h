@@ -1,0 +1,76 @@
+// The view text: where a picture is and how it was drawn, as "Key=value"
+// lines. A saved PNG image carries it, and zentavo-render --view-from reads
+// it back, from such an image or from a plain text file.
+//
+// The keys come in a fixed order: Type, XPos, YPos, Size, Bound, Constant,
+// Function, Color (the profile's keys), then Screen (the grid the picture
+// was drawn for, since a picture's size does not give it back: 1024x740
+// gives 1024 x 741 pixels); later keys follow them. XPos, YPos, Size and
+// Bound are written in the shortest decimal form that reads back as the
+// same double; Type, Constant and Color in the profile's forms; Screen as
+// --screen takes it.
+//
+// Every value is escaped, so that no value can add a line or a key and
+// every byte of it reads back: "\" as "\\", a line feed as "\n", a carriage
+// return as "\r" and every other byte outside 0x20-0x7E as "\xHH" (upper
+// case). The text is then plain ASCII, as a PNG text chunk wants it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "expr/Complex.h"
+#include "fractal/FractalSettings.h"
+#include "render/Renderer.h"
+
+inline constexpr const char* VIEW_KEY_SCREEN = "Screen";
+
+// A picture text this long is no view; the readers stop before it.
+inline constexpr std::size_t MAX_VIEW_TEXT = 1u << 20;
+
+// The lines of the picture drawn with `settings` at `viewport` (whose
+// centre and size stand for the settings' own) for `screen`, each ending in
+// a line feed.
+std::string FormatViewText(const FractalSettings& settings, const Viewport& viewport, const ScreenMetrics& screen);
+
+// The keys a view text held, each with its value read.
+struct ViewFields {
+    std::optional<int> type;
+    std::optional<double> x;
+    std::optional<double> y;
+    std::optional<double> size;
+    std::optional<double> bound;
+    std::optional<CComplex> constant;
+    std::optional<std::string> function;
+    std::optional<int> color;
+    std::optional<ScreenMetrics> screen;
+};
+
+// Where and why a text is not a view text: `line` counts from 1.
+struct ViewTextError {
+    int line = 0;
+    std::string reason;
+
+    // "line 3: the key "Type" is given twice (first on line 1)"
+    std::string Message() const;
+};
+
+// Reads a whole view text. Lines end in a line feed (a carriage return
+// before it is taken as part of the line end, for files written on
+// Windows); the last line may lack it. Refused, with the line and the
+// reason: a line without "=", a key that is not letters and digits, a key
+// given twice, a key this program does not know (a later program's view
+// would be drawn without it, which is not the view), an escape other than
+// the four above, a raw byte the writer would have escaped, a value not in
+// its key's form, and a text without any line. On failure *out is left
+// alone.
+bool ReadViewText(std::string_view text, ViewFields* out, ViewTextError* error);
+
+// The fields the text held, in place of those in `settings` and `screen`.
+void ApplyViewFields(const ViewFields& fields, FractalSettings& settings, ScreenMetrics& screen);
+
+// One value's escaped form, and back. UnescapeViewValue fails, with the
+// reason, on an escape it does not know or a byte that needs one.
+std::string EscapeViewValue(std::string_view bytes);
+bool UnescapeViewValue(std::string_view text, std::string* bytes, std::string* reason);
