@@ -115,3 +115,39 @@ for formula in FORMULAS:
     seeds.append(picture(2, 2.0, (0.0, 0.0), (0.0, 0.0, 2.0), (17, 11), formula))
     seeds.append(picture(3, 100.0, (0.3, -0.4), (0.0, 0.0, 2.0), (17, 11), formula))
 write("renderer", seeds)
+
+# Whole PNG images as zentavo-render writes them (a 2 x 2 picture), with the
+# view text among other chunks, and the view texts on their own.
+import zlib
+
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png(texts, damage=None):
+    rows = b"".join(b"\0" + bytes([10 * y, 20, 30, 40, 50, 60]) for y in range(2))
+    image = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 0, 0, 0)) +
+             b"".join(chunk(b"tEXt", key + b"\0" + text) for key, text in texts) +
+             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+    return damage(image) if damage else image
+
+
+VIEWS = [
+    b"Type=0\nXPos=0\nYPos=0\nSize=2\nBound=2\nConstant=0.000000 + 0.000000i\nFunction=z = z * z + c\n"
+    b"Color=2031616\nScreen=1920x1080\n",
+    b"Type=0\nXPos=-0.10109636384562\nYPos=0.95628651080914\nSize=1.2345678901234566e-07\nBound=2\n"
+    b"Constant=0.000000 + 0.000000i\nFunction=z = z * z + c\\n\\\\\\xE9\nColor=2031616\nScreen=160x120\n",
+    b"Type=1\r\nConstant=-0.7 + 0.27015i\r\nScreen=64X48",
+    b"Size=0x1p-3\nBound=inf\nXPos=-nan\nColor=-5\n",
+    b"Type=1\nType=2\n", b"Iterations=1000\n", b"Function=\\q\n", b"Size\n", b"", b"\n",
+    b"Function=x\\nType=3\\x00\\xff\n",
+]
+seeds = list(VIEWS)
+seeds.append(png([(b"Software", b"Zentavo 1.0"), (b"Zentavo", VIEWS[0])]))
+seeds.append(png([(b"Software", b"Zentavo 1.0"), (b"Zentavo", VIEWS[1])]))
+seeds.append(png([(b"Zentavo", VIEWS[2]), (b"Zentavo", VIEWS[3])]))
+seeds.append(png([(b"Software", b"Zentavo 1.0")]))
+seeds.append(png([(b"Zentavo", VIEWS[1])], damage=lambda b: b[:60]))
+seeds.append(png([(b"Zentavo", VIEWS[0])], damage=lambda b: b[:50] + b"X" + b[51:]))
+write("viewtext", seeds)

@@ -12,9 +12,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "CliTestSupport.h"
 #include "cli/ArgumentBytes.h"
 #include "tests/support/TempDir.h"
 
@@ -54,61 +54,6 @@ TEST(ArgumentBytesTest, ValidUtf8IsItsOwnText)
     }
     // A byte that is not UTF-8 is not turned into another character.
     EXPECT_FALSE(ArgumentText("a\xff").contains(QChar::ReplacementCharacter));
-}
-
-struct RawRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(int fd)
-{
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    return text;
-}
-
-// zentavo-render with arguments as bytes, which a QProcess cannot pass.
-RawRun RunRaw(const std::vector<std::string>& args, const std::string& dir)
-{
-    int out[2];
-    int err[2];
-    RawRun run;
-    if (::pipe(out) != 0 || ::pipe(err) != 0)
-        return run;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
-        ::close(out[0]);
-        ::close(err[0]);
-        if (::chdir(dir.c_str()) != 0)
-            ::_exit(126);
-        std::vector<char*> argv;
-        std::string program = ZENTAVO_RENDER_PATH;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = args;
-        for (std::string& arg : copies)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::setenv("HOME", dir.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    run.out = ReadAll(out[0]);
-    run.err = ReadAll(err[0]);
-    ::close(out[0]);
-    ::close(err[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
 }
 
 bool Exists(const std::string& path)

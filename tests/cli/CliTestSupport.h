@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 #include "fractal/FractalSettings.h"
 #include "render/Renderer.h"
@@ -34,6 +35,16 @@ struct ChildStdout {
 // Runs the real executable in `workDir`.
 ChildRun RunRender(const QStringList& args, const QString& workDir, const QProcessEnvironment& env,
                    const ChildStdout& stdoutTo = {});
+
+struct RawRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// zentavo-render with arguments as bytes, which a QProcess cannot pass, run
+// in `dir`, which is also its HOME and XDG_CONFIG_HOME.
+RawRun RunRaw(const std::vector<std::string>& args, const std::string& dir);
 
 // The default settings, as a first start loads them.
 FractalSettings DefaultSettings();

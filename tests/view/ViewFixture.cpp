@@ -88,7 +88,26 @@ void ViewTest::SendWheel(QPoint at, int angleDelta)
     QCoreApplication::sendEvent(window, &event);
 }
 
-QImage ViewTest::RenderProgramPicture([[maybe_unused]] const Viewport& viewport, [[maybe_unused]] ScreenMetrics metrics)
+QImage ViewTest::RenderProgramPicture(const Viewport& viewport, ScreenMetrics metrics)
+{
+    const auto number = [](double value) { return QString::number(value, 'g', 17); };
+    CComplexParser parser;
+    return RenderProgram({QStringLiteral("--no-profile"), QStringLiteral("--screen"),
+                          QStringLiteral("%1x%2").arg(metrics.width).arg(metrics.height),
+                          QStringLiteral("--type"), QString::number(g_Settings.Type),
+                          QStringLiteral("--x"), number(viewport.x), QStringLiteral("--y"), number(viewport.y),
+                          QStringLiteral("--size"), number(viewport.size), QStringLiteral("--bound"), number(g_Settings.Bound),
+                          QStringLiteral("--color"), QString::number(static_cast<unsigned>(g_Settings.Color), 16),
+                          QStringLiteral("--constant"), QString::fromStdString(parser.Format(g_Settings.Constant)),
+                          QStringLiteral("--function"), QString::fromStdString(g_Settings.Function)});
+}
+
+QImage ViewTest::RenderProgramPictureFrom(const QString& viewFile)
+{
+    return RenderProgram({QStringLiteral("--no-profile"), QStringLiteral("--view-from"), viewFile});
+}
+
+QImage ViewTest::RenderProgram([[maybe_unused]] const QStringList& options)
 {
 #ifndef ZENTAVO_RENDER_PATH
     ADD_FAILURE() << "zentavo-render is not part of this build";
@@ -96,19 +115,8 @@ QImage ViewTest::RenderProgramPicture([[maybe_unused]] const Viewport& viewport,
 #else
     const QString output = m_Dir.filePath(QStringLiteral("render.bmp"));
     QFile::remove(output);
-    const auto number = [](double value) { return QString::number(value, 'g', 17); };
-    CComplexParser parser;
     QProcess render;
-    render.start(QStringLiteral(ZENTAVO_RENDER_PATH),
-                 {QStringLiteral("--no-profile"), QStringLiteral("--screen"),
-                  QStringLiteral("%1x%2").arg(metrics.width).arg(metrics.height),
-                  QStringLiteral("--type"), QString::number(g_Settings.Type),
-                  QStringLiteral("--x"), number(viewport.x), QStringLiteral("--y"), number(viewport.y),
-                  QStringLiteral("--size"), number(viewport.size), QStringLiteral("--bound"), number(g_Settings.Bound),
-                  QStringLiteral("--color"), QString::number(static_cast<unsigned>(g_Settings.Color), 16),
-                  QStringLiteral("--constant"), QString::fromStdString(parser.Format(g_Settings.Constant)),
-                  QStringLiteral("--function"), QString::fromStdString(g_Settings.Function),
-                  QStringLiteral("--output"), output});
+    render.start(QStringLiteral(ZENTAVO_RENDER_PATH), options + QStringList{QStringLiteral("--output"), output});
     if (!render.waitForFinished(120000) || render.exitStatus() != QProcess::NormalExit || render.exitCode() != 0) {
         ADD_FAILURE() << "zentavo-render failed: " << render.readAllStandardError().toStdString();
         return QImage();

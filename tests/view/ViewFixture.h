@@ -45,6 +45,11 @@ protected:
     // and colour at `viewport` on `metrics`; null (with a failure) when the
     // program fails or is not part of the build.
     QImage RenderProgramPicture(const Viewport& viewport, ScreenMetrics metrics);
+    // zentavo-render's picture of the view in `viewFile` (--view-from), over
+    // the defaults.
+    QImage RenderProgramPictureFrom(const QString& viewFile);
+    // zentavo-render's picture for these options and an output of its own.
+    QImage RenderProgram(const QStringList& options);
 
     QTemporaryDir m_Dir;
     std::unique_ptr<CQSettingsProfile> m_pProfile;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
 
 #include <ostream>
@@ -13,6 +14,7 @@
 #include "ViewSaveFixture.h"
 #include "fractal/FractalSettings.h"
 #include "picture/PngFile.h"
+#include "render/ViewText.h"
 
 namespace {
 
@@ -119,6 +121,52 @@ TEST_F(ViewSavePngTest, PngHoldsTheBitmapsPixelsAndTheViewAsText)
               "Constant=-0.700000 + 0.270150i\nFunction=z = z * z + c\nColor=659220\nScreen=120x90\n");
     EXPECT_EQ(m_MessageBoxes, QStringList());
     EXPECT_EQ(g_Settings.XPos, 0.0);
+}
+
+TEST_F(ViewSavePngTest, PngOfADeepViewIsDrawnAgainByTheRenderProgramAsShown)
+{
+    // A point of the set's edge where it branches at every scale, at a size
+    // below the profile's six decimals; two notches at odd pixels give a
+    // centre and size of all their digits.
+    g_Settings.XPos = -0.10109636384562;
+    g_Settings.YPos = 0.95628651080914;
+    g_Settings.Size = 1.2345678901234567e-7;
+    m_pView->OnFractalDraw();
+    Settle();
+    SendWheel(QPoint(61, 43), 120);
+    Settle();
+    SendWheel(QPoint(58, 47), -120);
+    Settle();
+    ASSERT_LT(m_pView->m_Size, 1e-6);
+    // Something to compare: the picture is not one colour.
+    QSet<QRgb> colours;
+    const QImage& picture = m_pView->Picture();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colours.insert(picture.pixel(x, y));
+    EXPECT_GT(colours.size(), 10);
+    // The screen changes after the drawing: the text names the one the
+    // picture was drawn for.
+    m_pView->SetFixedScreenMetrics(ScreenMetrics{200, 150});
+
+    Answer(1, m_Pictures.filePath(QStringLiteral("deep.png")));
+    m_pView->OnFileSave();
+    ASSERT_EQ(m_MessageBoxes, QStringList());
+    const QImage png = Read(QStringLiteral("deep.png"), "PNG");
+    ViewFields fields;
+    ViewTextError error;
+    ASSERT_TRUE(ReadViewText(png.text(QStringLiteral("Zentavo")).toStdString(), &fields, &error)) << error.Message();
+    EXPECT_EQ(fields.x, m_pView->m_XPos);
+    EXPECT_EQ(fields.y, m_pView->m_YPos);
+    EXPECT_EQ(fields.size, m_pView->m_Size);
+    ASSERT_TRUE(fields.screen.has_value());
+    EXPECT_EQ(fields.screen->width, SCREEN.width);
+    EXPECT_EQ(fields.screen->height, SCREEN.height);
+
+    const QImage rendered = RenderProgramPictureFrom(m_Pictures.filePath(QStringLiteral("deep.png")));
+    ASSERT_FALSE(rendered.isNull());
+    EXPECT_EQ(rendered.size(), m_pView->Picture().size());
+    EXPECT_EQ(CompareTopLeft(rendered, m_pView->Picture()), "");
 }
 
 TEST_F(ViewSavePngTest, PngThatCannotBeWrittenFailsOnceAndLeavesNothing)
