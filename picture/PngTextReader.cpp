@@ -73,7 +73,8 @@ bool ReadPngText(std::istream& in, std::string_view key, std::size_t maxText, st
     const uint64_t maxChunk = static_cast<uint64_t>(key.size()) + 1 + maxText;
     bool found = false;
     std::string result;
-    for (int chunk = 0;; ++chunk) {
+    // Counted wide: a stream of empty chunks can be longer than an int counts.
+    for (uint64_t chunk = 0;; ++chunk) {
         uint8_t head[8];
         if (!ReadExactly(in, head, sizeof head)) {
             *reason = "the PNG image ends before its last chunk (IEND)";

@@ -22,7 +22,8 @@
 
 #include "expr/Complex.h"
 #include "fractal/FractalSettings.h"
-#include "render/Renderer.h"
+#include "render/PictureGrid.h"
+#include "viewport/Viewport.h"
 
 inline constexpr const char* VIEW_KEY_SCREEN = "Screen";
 
