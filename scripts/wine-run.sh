@@ -15,6 +15,12 @@
 #   - neither: the program never reached its tests. That is Wine's failure:
 #     it is told as such, with Wine's status, and the program is started
 #     once more; a second such failure fails the run, told the same way.
+#
+# The program's output goes through files of this run, passed on as it
+# comes: a Wine program that finds no Wine services running starts them,
+# and they inherit its output. On ctest's pipe a service that lives on
+# with the Wine folder's server would hold the pipe open, and ctest would
+# wait for its end until the test's time-out, a test long passed.
 set -uo pipefail
 
 if [ $# -lt 2 ]; then
@@ -37,9 +43,20 @@ for attempt in 1 2; do
   begun="$work/begun-$attempt"
   report="$work/report-$attempt.xml"
   start=${EPOCHREALTIME/./}
+  out="$work/out-$attempt"
+  err="$work/err-$attempt"
+  : >"$out"
+  : >"$err"
   TEST_PREMATURE_EXIT_FILE=$(windows_path "$begun") GTEST_OUTPUT="xml:$(windows_path "$report")" \
-    "$wine" "$@"
+    "$wine" "$@" >"$out" 2>"$err" &
+  pid=$!
+  tail -s 0.1 -n +1 -f --pid="$pid" "$out" &
+  out_tail=$!
+  tail -s 0.1 -n +1 -f --pid="$pid" "$err" >&2 &
+  err_tail=$!
+  wait "$pid"
   status=$?
+  wait "$out_tail" "$err_tail"
   if [ -e "$report" ]; then
     exit $status
   fi

@@ -29,6 +29,10 @@ case "${plan[$((starts - 1))]}" in
   fail)   echo 0 >"$begun"; echo "[  FAILED  ] 1 test"; echo "<testsuites/>" >"$report"; rm "$begun"; exit 1 ;;
   crash)  echo 0 >"$begun"; exit 3 ;;
   exit0)  echo 0 >"$begun"; exit 0 ;;   # a test that ended the program
+  service) # as a Wine service the program started: it lives on with the output
+          { sleep 20; echo ended >"$FAKE_WINE_SERVICE.ended"; } &
+          echo $! >"$FAKE_WINE_SERVICE"
+          echo 0 >"$begun"; echo "[  PASSED  ] 1 test."; echo "<testsuites/>" >"$report"; rm "$begun"; exit 0 ;;
   *)      echo "fake-wine: no plan for start $starts" >&2; exit 99 ;;
 esac
 FAKE
@@ -77,6 +81,25 @@ if [ "$out" != "[  PASSED  ] 1 test." ]; then
   failures=$((failures + 1))
   echo "FAILED output: \"$out\""
 fi
+
+# A service that Wine started beside the program, and that holds what the
+# program was given as its output, keeps nothing waiting: the caller reads
+# the whole output once the program has ended, while the service lives on.
+rm -f "$work/starts" "$work/service" "$work/service.ended"
+out=$(FAKE_WINE_PLAN=service FAKE_WINE_STARTS="$work/starts" FAKE_WINE_SERVICE="$work/service" \
+  bash "$wrapper" "$work/fake-wine" program.exe 2>&1)
+status=$?
+service=$(cat "$work/service" 2>/dev/null || true)
+if [ -z "$service" ] || [ -e "$work/service.ended" ]; then
+  failures=$((failures + 1))
+  echo "FAILED service: the output's end came only with the service's"
+elif [ "$status" != 0 ] || [ "$out" != "[  PASSED  ] 1 test." ]; then
+  failures=$((failures + 1))
+  echo "FAILED service: status $status, output \"$out\""
+else
+  echo "ok     service"
+fi
+[ -z "$service" ] || kill "$service" 2>/dev/null
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"
