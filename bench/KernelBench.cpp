@@ -5,12 +5,14 @@
 #include <immintrin.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchPictures.h"
 #include "fractal/Fractal.h"
 #include "render/EscapeThreshold.h"
 #include "render/FastKernels.h"
+#include "render/FormulaJit.h"
 
 namespace {
 
@@ -63,16 +65,26 @@ BENCHMARK(BM_RowKernel)
     ->Args({1, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
-// Formulas that are not z*z + c run in the per-operation kernel of the
-// traced program. Arguments: view; the formula is "z = z * z * z + c".
+// Formulas that are not z*z + c: the per-operation kernel of the traced
+// program, or the program's machine code where there is one. Arguments:
+// view; formula (0 "z = z * z * z + c", 1 "z = (z * z + c) / (z - c)");
+// code (0 the per-operation kernel, 1 the machine code).
+const char* const FORMULAS[] = {"z = z * z * z + c", "z = (z * z + c) / (z - c)"};
+
 void BM_FormulaKernel(benchmark::State& state)
 {
     const Grid grid = MakeGrid(VIEWS[state.range(0)]);
     CFractal fractal;
     SetUpFractal(fractal, FRACTAL_MANDELBROT_GENERIC);
-    fractal.m_Engine.Compile("z = z * z * z + c");
+    fractal.m_Engine.Compile(FORMULAS[state.range(1)]);
     BatchProgram program;
     BuildBatchProgram(fractal.m_Engine, program);
+    const FormulaCodePtr code = state.range(2) != 0 ? CompileFormula(program) : nullptr;
+    if (state.range(2) != 0 && !code) {
+        state.SkipWithError("no machine code for formulas in this build or on this processor");
+        return;
+    }
+    const RowKernelFn kernel = code ? IterateFormulaRow : SelectRowKernel();
     const std::unique_ptr<KernelScratch> scratch(new KernelScratch);
     RowTask task;
     task.type = FRACTAL_MANDELBROT_GENERIC;
@@ -80,22 +92,54 @@ void BM_FormulaKernel(benchmark::State& state)
     task.n = static_cast<int>(grid.xs.size());
     task.threshold = EscapeThreshold(2.0);
     task.program = &program;
+    task.code = code.get();
     std::vector<int> counts(grid.xs.size() * grid.ys.size());
     for (size_t row = 0; row < grid.ys.size(); ++row) {
         task.y = grid.ys[row];
-        SelectRowKernel()(task, *scratch, counts.data() + row * grid.xs.size());
+        kernel(task, *scratch, counts.data() + row * grid.xs.size());
     }
     std::vector<int> rowCounts(grid.xs.size());
     for (auto _ : state) {
         for (double y : grid.ys) {
             task.y = y;
-            SelectRowKernel()(task, *scratch, rowCounts.data());
+            kernel(task, *scratch, rowCounts.data());
             benchmark::DoNotOptimize(rowCounts.data());
         }
     }
     ReportLaneSteps(state, LaneSteps(counts));
+    state.counters["vectors"] = code ? FormulaCodeVectors(*code) : 0;
 }
-BENCHMARK(BM_FormulaKernel)->ArgName("view")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaKernel)
+    ->ArgNames({"view", "formula", "code"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// What compiling a formula's program into machine code costs, the first
+// time a picture of it is drawn: the programs of the formula plus 1, 2 ...
+// in turn, more of them than the code kept. Argument: formula, as for
+// BM_FormulaKernel.
+void BM_CompileFormulaCode(benchmark::State& state)
+{
+    constexpr int PROGRAMS = 8;
+    std::vector<BatchProgram> programs(PROGRAMS);
+    CFractal fractal;
+    SetUpFractal(fractal, FRACTAL_MANDELBROT_GENERIC);
+    for (int k = 0; k < PROGRAMS; ++k) {
+        const std::string formula = std::string(FORMULAS[state.range(0)]) + " + " + std::to_string(k + 1);
+        fractal.m_Engine.Compile(formula.c_str());
+        BuildBatchProgram(fractal.m_Engine, programs[k]);
+    }
+    if (!CompileFormula(programs[0])) {
+        state.SkipWithError("no machine code for formulas in this build or on this processor");
+        return;
+    }
+    int k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CompileFormula(programs[k]));
+        k = (k + 1) % PROGRAMS;
+    }
+}
+BENCHMARK(BM_CompileFormulaCode)->ArgName("formula")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 typedef double v4 __attribute__((vector_size(32)));

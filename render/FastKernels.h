@@ -22,6 +22,8 @@ inline void BuildBatchProgram(const CExpressionEngine& engine, BatchProgram& pro
     BuildBatchProgram(engine, VAR_Z, VAR_C, program);
 }
 
+class CFormulaCode;
+
 // The points of one row: (xs[k], y) for k < n, of the kind `type`, whose
 // row of the kind table says what the point is: c with z starting at 0, or
 // the start of z with c `constant`. threshold is EscapeThreshold(bound): a
@@ -35,6 +37,9 @@ struct RowTask {
     CComplex constant;
     double threshold = 0.0;
     const BatchProgram* program = nullptr;
+    // The program as machine code (render/FormulaJit.h), for
+    // IterateFormulaRow; the other kernels do not look at it.
+    const CFormulaCode* code = nullptr;
     // When not null, the z each point ended with (after its escaping step,
     // or after the last step), for tests that look at the arithmetic itself.
     double* lastRe = nullptr;

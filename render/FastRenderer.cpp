@@ -11,6 +11,7 @@
 #include "render/Cpus.h"
 #include "render/EscapeThreshold.h"
 #include "render/FastKernels.h"
+#include "render/FormulaJit.h"
 #include "render/Renderer.h"
 #include "render/RowPipeline.h"
 #include "render/WorkerPool.h"
@@ -46,6 +47,7 @@ RowsDrawn DrawWithKernels(const PictureRequest& request, IRowSink& sink, IRender
     picture.distinctRows = DistinctPrefix(picture.ys);
     picture.kernel = SelectRowKernel();
     std::unique_ptr<BatchProgram> program;
+    FormulaCodePtr code;
     RowTask& task = picture.base;
     task.type = fractal.GetType();
     task.xs = picture.xs.data();
@@ -58,6 +60,11 @@ RowsDrawn DrawWithKernels(const PictureRequest& request, IRowSink& sink, IRender
             return RowsDrawn::NoMemory;
         BuildBatchProgram(fractal.m_Engine, *program);
         task.program = program.get();
+        // Once per picture; without code the kernels run the program.
+        code = CompileFormula(*program);
+        task.code = code.get();
+        if (code)
+            picture.kernel = IterateFormulaRow;
     }
     int threads = request.options.threads;
     if (threads <= 0)

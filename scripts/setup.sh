@@ -8,6 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
   libpng-dev
+  # Formulas compiled to machine code (render/FormulaJit.cpp); without it
+  # the build runs them in the per-operation kernel.
+  libasmjit-dev
   locales-all
   desktop-file-utils shared-mime-info
   # An X server of their own for the tests of the X11 lock-key reader, of

@@ -12,16 +12,42 @@
 
 #include "render/EscapeThreshold.h"
 #include "render/FastKernels.h"
+#include "render/FormulaJit.h"
 #include "fractal/Fractal.h"
 
 namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-// Every kernel this processor can run, the portable one included.
-std::span<const RowKernel> Kernels()
+struct Kernel {
+    const char* name;
+    RowKernelFn fn;
+    int vectors;  // of the formula's machine code; 0: none
+};
+
+// Every kernel this processor can run, the portable one included; where
+// the formulas get machine code, their code too, at widths from one vector
+// to the eight a picture uses.
+std::vector<Kernel> Kernels()
 {
-    return RowKernelsOfThisMachine();
+    std::vector<Kernel> kernels;
+    for (const RowKernel& kernel : RowKernelsOfThisMachine())
+        kernels.push_back({kernel.name, kernel.fn, 0});
+    if (FormulaCodeRuns()) {
+        kernels.push_back({"code1", IterateFormulaRow, 1});
+        kernels.push_back({"code2", IterateFormulaRow, 2});
+        kernels.push_back({"code3", IterateFormulaRow, 3});
+        kernels.push_back({"code4", IterateFormulaRow, 4});
+        kernels.push_back({"code7", IterateFormulaRow, 7});
+        kernels.push_back({"code8", IterateFormulaRow, 8});
+    }
+    return kernels;
+}
+
+// The program's machine code for the kernels that run it.
+FormulaCodePtr CodeFor(const Kernel& kernel, const BatchProgram& program)
+{
+    return kernel.vectors > 0 ? CompileFormula(program, kernel.vectors) : nullptr;
 }
 
 bool SameBits(double a, double b)
@@ -66,6 +92,14 @@ TEST(FastKernelsTest, CountsOfEveryKernelAreThoseOfIterate)
         {1, 0.0, {0.3, 0.2}, nullptr},
         {0, std::numeric_limits<double>::quiet_NaN(), {}, nullptr},
         {3, INF, {0.3, 0.2}, "z = z * z + c"},
+        {2, 2.0, {}, "z = z * z * z + c"},
+        {2, 4.0, {}, "z = (z * z + c) / (z - c)"},
+        {3, 2.0, {0.3, 0.2}, "z = z*z*z/(z - c) + c/(z*z)"},
+        {3, 3.0, {-0.5, 0.5}, "z = z * z - c * z + 0.5i - (z + 1) / (z - 1i)"},
+        {2, 2.0, {}, "c = z"},
+        {2, 2.0, {}, "z = 1 / (z - z)"},
+        // The divisor is NaN once z is not 0 (infinity less infinity).
+        {2, 2.0, {}, "z = z * z + c + 1 / (z * 1e300 * 1e300 - z * 1e300 * 1e300)"},
         {7, 2.0, {}, nullptr},
     };
     const std::unique_ptr<KernelScratch> scratch(new KernelScratch);
@@ -73,13 +107,14 @@ TEST(FastKernelsTest, CountsOfEveryKernelAreThoseOfIterate)
     for (int k = 0; k < 203; ++k)  // not a multiple of any lane count
         xs.push_back(-2.0 + k * (4.0 / 203));
     std::vector<int> counts(xs.size());
-    for (const RowKernel& kernel : Kernels()) {
+    for (const Kernel& kernel : Kernels()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(kernel.name) + " kind " + std::to_string(c.kind) + " "
                 + (c.formula ? c.formula : ""));
             ViewFractal fractal(c.kind, c.bound, c.constant, c.formula);
             BatchProgram program;
             BuildBatchProgram(fractal.m_Engine, program);
+            const FormulaCodePtr code = CodeFor(kernel, program);
             for (double y : {-1.1, -0.3, 0.0, 0.6180339887}) {
                 RowTask task;
                 task.type = c.kind;
@@ -89,6 +124,7 @@ TEST(FastKernelsTest, CountsOfEveryKernelAreThoseOfIterate)
                 task.constant = c.constant;
                 task.threshold = EscapeThreshold(c.bound);
                 task.program = &program;
+                task.code = code.get();
                 kernel.fn(task, *scratch, counts.data());
                 for (size_t k = 0; k < xs.size(); ++k)
                     ASSERT_EQ(counts[k], fractal.Iterate(CComplex(xs[k], y))) << "x " << xs[k] << " y " << y;
@@ -175,8 +211,12 @@ TEST(FastKernelsTest, LanesThatFinishAtDifferentTimes)
         {3, {0.25, -0.0}, "z = z * z + c", 0.0, true, 0.5, 1.0},
         {0, {}, nullptr, -0.0, true, 0.25, 0.3},
         {2, {}, "z = z * z + c", -0.0, true, 0.25, 0.3},
+        {2, {}, "z = z * z * z + c", 0.3, false, 0, 0},
+        {3, {0.3, 0.2}, "z = (z * z + c) / (z - c)", 0.1, false, 0, 0},
+        {3, {-0.4, 0.6}, "z = z * z * (z - 0.5) + c * (1 + z / (z + 2))", 0.05, false, 0, 0},
+        {3, {0.3, -0.0}, "z = z * z * z + c", 0.0, false, 0, 0},
     };
-    for (const RowKernel& kernel : Kernels()) {
+    for (const Kernel& kernel : Kernels()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(kernel.name) + " kind " + std::to_string(c.kind) + " "
                 + (c.formula ? c.formula : "") + " y " + std::to_string(c.y) + " c.im "
@@ -184,6 +224,7 @@ TEST(FastKernelsTest, LanesThatFinishAtDifferentTimes)
             ViewFractal fractal(c.kind, 2.0, c.constant, c.formula);
             BatchProgram program;
             BuildBatchProgram(fractal.m_Engine, program);
+            const FormulaCodePtr code = CodeFor(kernel, program);
             // A pool of points with many different counts, in a scrambled order.
             std::vector<double> pool;
             for (int k = 0; k < 400; ++k)
@@ -234,6 +275,7 @@ TEST(FastKernelsTest, LanesThatFinishAtDifferentTimes)
                 task.constant = c.constant;
                 task.threshold = EscapeThreshold(2.0);
                 task.program = &program;
+                task.code = code.get();
                 std::vector<int> counts(static_cast<size_t>(n), -2);
                 kernel.fn(task, *scratch, counts.data());
                 std::vector<int> recorded(static_cast<size_t>(n), -2);
@@ -254,11 +296,12 @@ TEST(FastKernelsTest, LanesThatFinishAtDifferentTimes)
 
 // One step of every kernel, read back bit for bit: bound 0 lets the first
 // step escape, and the kernel reports the z it escaped with.
-CComplex OneStep(const RowKernel& kernel, int kind, CComplex z, CComplex c, const char* formula)
+CComplex OneStep(const Kernel& kernel, int kind, CComplex z, CComplex c, const char* formula)
 {
     ViewFractal fractal(kind, 0.0, c, formula);
     BatchProgram program;
     BuildBatchProgram(fractal.m_Engine, program);
+    const FormulaCodePtr code = CodeFor(kernel, program);
     const std::unique_ptr<KernelScratch> scratch(new KernelScratch);
     RowTask task;
     task.type = kind;
@@ -268,6 +311,7 @@ CComplex OneStep(const RowKernel& kernel, int kind, CComplex z, CComplex c, cons
     task.constant = c;
     task.threshold = EscapeThreshold(0.0);
     task.program = &program;
+    task.code = code.get();
     double re = 0.0;
     double im = 0.0;
     task.lastRe = &re;
@@ -305,7 +349,7 @@ TEST(FastKernelsTest, NoFusedMultiplyAddInTheFormulaKernel)
     const CComplex fused = FusedDivide(FusedDivide(z, c), c);
     EXPECT_FALSE(SameBits(fused.re, plain.re) && SameBits(fused.im, plain.im));
 
-    for (const RowKernel& kernel : Kernels()) {
+    for (const Kernel& kernel : Kernels()) {
         SCOPED_TRACE(kernel.name);
         const CComplex fast = OneStep(kernel, FRACTAL_JULIA_GENERIC, z, c, "z = z/c/c");
         EXPECT_TRUE(SameBits(fast.re, plain.re)) << fast.re << " vs " << plain.re;
@@ -328,7 +372,7 @@ TEST(FastKernelsTest, NoFusedMultiplyAddInTheFixedKernel)
         found = !SameBits(fused.re, plain.re) || !SameBits(fused.im, plain.im);
     }
     ASSERT_TRUE(found);
-    for (const RowKernel& kernel : Kernels()) {
+    for (const Kernel& kernel : Kernels()) {
         SCOPED_TRACE(kernel.name);
         const CComplex fast = OneStep(kernel, FRACTAL_JULIA, z, c, nullptr);
         EXPECT_TRUE(SameBits(fast.re, plain.re));
@@ -427,6 +471,55 @@ TEST(FastKernelsTest, TracedPrograms)
     BuildBatchProgram(pending.m_Engine, program);
     EXPECT_EQ(program.result, REG_Z);
     EXPECT_EQ(program.opCount, 0);
+}
+
+// A formula compiles once: the same program asked for again gets the code
+// it got before, while programs that differ in a constant alone each get
+// code of their own and draw their own counts and last z.
+TEST(FastKernelsTest, FormulaCodeIsKeptPerProgram)
+{
+    if (!FormulaCodeRuns())
+        GTEST_SKIP() << "no machine code for formulas here";
+    const char* const formulas[] = {"z = z * z * z + c * 0.5", "z = z * z * z + c * 0.25",
+        "z = z * z * z + c * 0.5i", "z = (z * z + c) / (z - c) * 0.5", "z = (z * z + c) / (z - c) * 0.75"};
+    std::vector<FormulaCodePtr> codes;
+    for (const char* formula : formulas) {
+        SCOPED_TRACE(formula);
+        ViewFractal fractal(FRACTAL_MANDELBROT_GENERIC, 2.0, {}, nullptr);
+        ASSERT_EQ(fractal.m_Engine.Compile(formula), 0);
+        BatchProgram program;
+        BuildBatchProgram(fractal.m_Engine, program);
+        const FormulaCodePtr code = CompileFormula(program);
+        ASSERT_TRUE(code);
+        for (const FormulaCodePtr& other : codes)
+            EXPECT_NE(code, other);
+        EXPECT_EQ(CompileFormula(program), code);
+        codes.push_back(code);
+
+        std::vector<double> xs;
+        for (int k = 0; k < 70; ++k)
+            xs.push_back(-1.6 + k * 0.031);
+        std::vector<int> counts(xs.size(), -2);
+        std::vector<double> re(xs.size()), im(xs.size());
+        const std::unique_ptr<KernelScratch> scratch(new KernelScratch);
+        RowTask task;
+        task.type = FRACTAL_MANDELBROT_GENERIC;
+        task.xs = xs.data();
+        task.n = static_cast<int>(xs.size());
+        task.y = 0.0;
+        task.threshold = EscapeThreshold(2.0);
+        task.program = &program;
+        task.code = code.get();
+        task.lastRe = re.data();
+        task.lastIm = im.data();
+        IterateFormulaRow(task, *scratch, counts.data());
+        for (size_t k = 0; k < xs.size(); ++k) {
+            CComplex last;
+            ASSERT_EQ(counts[k], PlainLastZ(fractal, CComplex(xs[k], 0.0), last)) << "x " << xs[k];
+            ASSERT_TRUE(SameBits(re[k], last.re)) << "x " << xs[k];
+            ASSERT_TRUE(SameBits(im[k], last.im)) << "x " << xs[k];
+        }
+    }
 }
 
 } // namespace
