@@ -737,6 +737,12 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
         active += count;
         Select(doneMask, newIndex, laneIndex);
         Select(doneMask, ((i4{} + (step + 1) - newDone) & taken) | ((i4{} + PARKED) & ~taken), laneStart);
+        // A point that took its first steps in a group may have fewer
+        // steps left than the oldest lane: the loop stops at its last too.
+        for (int bits = Bits(taken); bits != 0; bits &= bits - 1) {
+            const int last = start[4 * v + __builtin_ctz(static_cast<unsigned>(bits))] + STEPS - 1;
+            lastStep = last < lastStep ? last : lastStep;
+        }
         const m4& mask = *reinterpret_cast<const m4*>(MASKS.mask[done]);
         if (POINT_IS_C)
             Select(mask, x, crV[v]);

@@ -294,6 +294,82 @@ TEST(FastKernelsTest, LanesThatFinishAtDifferentTimes)
     }
 }
 
+// Lanes that all took new points a few steps ago, the oldest lane's last
+// step counted from them, and then a point from the groups' first steps,
+// which has taken those steps already: its last step comes before the
+// oldest lane's. Rows of a point inside the set, runs of points that leave
+// the first steps and escape soon after, and runs that escape at once,
+// with the second point inside at many places: every count is Iterate's,
+// and no row runs on past its points' last steps.
+TEST(FastKernelsTest, APointFromTheFirstStepsMayEndBeforeTheOldestLane)
+{
+    struct Case {
+        int kind;
+        CComplex constant;
+        const char* formula;
+    };
+    const Case cases[] = {
+        {0, {}, nullptr},
+        {1, {-0.12, 0.75}, nullptr},
+        {2, {}, "z = z * z * z + c"},
+        {3, {-0.12, 0.75}, "z = z * z + c * 1"},
+    };
+    const std::unique_ptr<KernelScratch> scratch(new KernelScratch);
+    for (const Kernel& kernel : Kernels()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kernel.name) + " kind " + std::to_string(c.kind));
+            ViewFractal fractal(c.kind, 2.0, c.constant, c.formula);
+            BatchProgram program;
+            BuildBatchProgram(fractal.m_Engine, program);
+            const FormulaCodePtr code = CodeFor(kernel, program);
+            // Points on the real axis: one inside, one whose count is just
+            // past the first steps, one that escapes at once.
+            double inside = 0.0, soon = 0.0;
+            bool found = false;
+            for (int k = 0; k < 200000 && !found; ++k) {
+                const double x = -1.5 + k * 1.5e-5;
+                const int count = fractal.Iterate(CComplex(x, 0.0));
+                if (count < 0)
+                    inside = x;
+                if (count >= 9 && count <= 12) {
+                    soon = x;
+                    found = fractal.Iterate(CComplex(inside, 0.0)) < 0;
+                }
+            }
+            ASSERT_TRUE(found);
+            const double away = 1e3;
+            const int insideCount = fractal.Iterate(CComplex(inside, 0.0));
+            const int soonCount = fractal.Iterate(CComplex(soon, 0.0));
+            const int awayCount = fractal.Iterate(CComplex(away, 0.0));
+            for (int group : {12, 20, 32}) {
+                for (int run : {1, 4, 16}) {
+                    for (int later = 4; later < 48; ++later) {
+                        std::vector<double> xs = {inside};
+                        xs.insert(xs.end(), static_cast<size_t>(group - 1), soon);
+                        for (int block = 0; block < later + 4; ++block) {
+                            xs.insert(xs.end(), static_cast<size_t>(run * group), away);
+                            xs.insert(xs.end(), static_cast<size_t>(group), block >= later ? inside : soon);
+                        }
+                        RowTask task;
+                        task.type = c.kind;
+                        task.xs = xs.data();
+                        task.n = static_cast<int>(xs.size());
+                        task.constant = c.constant;
+                        task.threshold = EscapeThreshold(2.0);
+                        task.program = &program;
+                        task.code = code.get();
+                        std::vector<int> counts(xs.size(), -2);
+                        kernel.fn(task, *scratch, counts.data());
+                        for (size_t k = 0; k < xs.size(); ++k)
+                            ASSERT_EQ(counts[k], xs[k] == inside ? insideCount : xs[k] == soon ? soonCount : awayCount)
+                                << "group " << group << " run " << run << " later " << later << " point " << k;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // One step of every kernel, read back bit for bit: bound 0 lets the first
 // step escape, and the kernel reports the z it escaped with.
 CComplex OneStep(const Kernel& kernel, int kind, CComplex z, CComplex c, const char* formula)
