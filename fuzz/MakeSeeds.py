@@ -151,3 +151,17 @@ seeds.append(png([(b"Software", b"Zentavo 1.0")]))
 seeds.append(png([(b"Zentavo", VIEWS[1])], damage=lambda b: b[:60]))
 seeds.append(png([(b"Zentavo", VIEWS[0])], damage=lambda b: b[:50] + b"X" + b[51:]))
 write("viewtext", seeds)
+
+
+def formularow(julia, vectors, n, bound_index, constant, y, x0, dx, formula):
+    return (bytes([1 if julia else 0]) + rng(vectors, 1) + rng(n, 1) + rng(bound_index, 0) +
+            dbl(constant[0]) + dbl(constant[1]) + rng(y, -20000) + rng(x0, -20000) + rng(dx, 0) +
+            formula.encode())
+
+
+seeds = []
+for k, formula in enumerate(FORMULAS + ["z = z * z * z + c", "z = (z * z + c) / (z - c)",
+                                        "z = z * z - c * z + 0.5i - (z + 1) / (z - 1i)"]):
+    seeds.append(formularow(False, 1 + k % 8, 37 + k, 0, (0.0, 0.0), 3000, -20000, 750, formula))
+    seeds.append(formularow(True, 8 - k % 8, 64, 3, (0.3, -0.4), -1000, -15000, 500, formula))
+write("formulacode", seeds)
