@@ -38,8 +38,20 @@ void RemoveFile(const std::string& path);
 // What stands at the path: false for nothing; whether it is a link and
 // whether it is a regular file.
 bool Examine(const std::string& path, bool* isLink, bool* isRegular);
-// The file a link leads to.
-bool ResolveLink(const std::string& path, std::string* resolved);
+// The file that replacing `path` writes, as the shell's ">" would write
+// it, into *destination; whether something stands there and whether it is
+// a regular file. Without a link there, the path itself. Through symbolic
+// links: the file they lead to; when the last of them names nothing, in a
+// folder that exists, that name, so that the new file is made through
+// them. False with errno set when no file can be made there: links that
+// lead into a missing folder or round in a loop, a path that cannot be
+// looked at. A link the system follows to something without a path of its
+// own (a descriptor's link to a pipe or a deleted file) is no regular file.
+bool ResolveTarget(const std::string& path, std::string* destination, bool* exists, bool* isRegular);
+// Whether this process may write the file at `path` (false with errno
+// set): permission bits, a read-only flag or file system; a privileged
+// process may as the system lets it.
+bool MayWrite(const std::string& path);
 // Gives the new file behind fd the permissions of the file at `from`,
 // where the platform has them.
 void CopyMode(int fd, const std::string& from);

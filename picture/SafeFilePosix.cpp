@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "picture/PathStyle.h"
 #include "picture/PendingPaths.h"
 
 namespace safefile {
@@ -58,14 +59,114 @@ bool Examine(const std::string& path, bool* isLink, bool* isRegular)
     return true;
 }
 
-bool ResolveLink(const std::string& path, std::string* resolved)
+namespace {
+
+// The path a link's text names: from the link's folder when relative.
+std::string LinkedPath(const std::string& link, const std::string& text)
 {
-    char* target = ::realpath(path.c_str(), nullptr);
-    if (target == nullptr)
-        return false;
-    *resolved = target;
-    std::free(target);
-    return true;
+    if (!text.empty() && text.front() == '/')
+        return text;
+    std::string folder = FolderOf(link, PathStyle::Posix);
+    if (folder.back() != '/')
+        folder += '/';
+    return folder + text;
+}
+
+// A link's text; false with errno set.
+bool ReadLinkText(const std::string& link, std::string* text)
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
+        if (n < 0)
+            return false;
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n));
+            *text = buffer;
+            return true;
+        }
+        if (buffer.size() >= (std::size_t(1) << 20)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The system's own limit of links in one path, which it reports as ELOOP.
+constexpr int MAX_LINKS_FOLLOWED = 40;
+
+}  // namespace
+
+bool ResolveTarget(const std::string& path, std::string* destination, bool* exists, bool* isRegular)
+{
+    *destination = path;
+    *exists = false;
+    *isRegular = false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;  // a missing folder is told when the file is made
+    if (!S_ISLNK(st.st_mode)) {
+        *exists = true;
+        *isRegular = S_ISREG(st.st_mode);
+        return true;
+    }
+    struct stat target;
+    if (::stat(path.c_str(), &target) == 0) {
+        *exists = true;
+        if (!S_ISREG(target.st_mode))
+            return true;
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (real == nullptr)
+            return false;
+        const std::string resolved = real;
+        std::free(real);
+        // The links of /proc lead to files without going through a path:
+        // only a path that names the very same file can take its place.
+        struct stat named;
+        if (::stat(resolved.c_str(), &named) != 0 || named.st_dev != target.st_dev || named.st_ino != target.st_ino)
+            return true;
+        *isRegular = true;
+        *destination = resolved;
+        return true;
+    }
+    if (errno != ENOENT)
+        return false;  // a loop, or a folder on the way that cannot be searched
+    // A link that leads nowhere yet: its last link names the file to make.
+    std::string current = path;
+    for (int followed = 0; followed <= MAX_LINKS_FOLLOWED; ++followed) {
+        if (::lstat(current.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                return false;
+            struct stat folder;
+            if (::stat(FolderOf(current, PathStyle::Posix).c_str(), &folder) != 0)
+                return false;
+            if (!S_ISDIR(folder.st_mode)) {
+                errno = ENOTDIR;
+                return false;
+            }
+            *destination = current;
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            // Made meanwhile.
+            *exists = true;
+            *isRegular = S_ISREG(st.st_mode);
+            *destination = current;
+            return true;
+        }
+        std::string text;
+        if (!ReadLinkText(current, &text))
+            return false;
+        current = LinkedPath(current, text);
+    }
+    errno = ELOOP;
+    return false;
+}
+
+bool MayWrite(const std::string& path)
+{
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 // A replaced file keeps its permissions, as if it had been rewritten.

@@ -109,15 +109,87 @@ bool Examine(const std::string& path, bool* isLink, bool* isRegular)
     return true;
 }
 
-bool ResolveLink(const std::string& path, std::string* resolved)
+namespace {
+
+std::string Utf8Path(const std::filesystem::path& path)
 {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// The errno of a failed std::filesystem call.
+int ErrnoOf(const std::error_code& error)
+{
+    const std::error_condition condition = error.default_error_condition();
+    if (condition.category() == std::generic_category())
+        return condition.value();
+    return ErrnoOfWindows(static_cast<DWORD>(error.value()));
+}
+
+constexpr int MAX_LINKS_FOLLOWED = 40;
+
+}  // namespace
+
+bool ResolveTarget(const std::string& path, std::string* destination, bool* exists, bool* isRegular)
+{
+    namespace fs = std::filesystem;
+    *destination = path;
+    *exists = false;
+    *isRegular = false;
     std::error_code error;
-    const auto target = std::filesystem::canonical(NativePath(path), error);
-    if (error)
-        return false;
-    const std::u8string text = target.u8string();
-    resolved->assign(text.begin(), text.end());
-    return true;
+    fs::path current = NativePath(path);
+    for (int followed = 0; followed <= MAX_LINKS_FOLLOWED; ++followed) {
+        const fs::file_status status = fs::symlink_status(current, error);
+        if (status.type() == fs::file_type::not_found) {
+            if (followed == 0)
+                return true;  // a missing folder is told when the file is made
+            // A link that leads nowhere yet: the file is made under the
+            // name it gives, in a folder that must exist.
+            const fs::file_status folder = fs::status(current.parent_path(), error);
+            if (!fs::is_directory(folder)) {
+                if (fs::exists(folder))
+                    errno = ENOTDIR;
+                else if (folder.type() == fs::file_type::not_found || !error)
+                    errno = ENOENT;
+                else
+                    errno = ErrnoOf(error);
+                return false;
+            }
+            *destination = Utf8Path(current);
+            return true;
+        }
+        if (error) {
+            errno = ErrnoOf(error);
+            return false;
+        }
+        if (!fs::is_symlink(status)) {
+            *exists = true;
+            *isRegular = fs::is_regular_file(status);
+            if (followed > 0 && *isRegular) {
+                const fs::path resolved = fs::canonical(current, error);
+                if (error) {
+                    errno = ErrnoOf(error);
+                    return false;
+                }
+                *destination = Utf8Path(resolved);
+            }
+            return true;
+        }
+        const fs::path text = fs::read_symlink(current, error);
+        if (error) {
+            errno = ErrnoOf(error);
+            return false;
+        }
+        current = text.is_absolute() ? text : current.parent_path() / text;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// The read-only attribute makes the platform's create fail as well.
+bool MayWrite(const std::string& path)
+{
+    return ::_waccess(NativePath(path).c_str(), 2) == 0;
 }
 
 // The file's permission bits do not carry over on this platform.

@@ -161,25 +161,23 @@ bool CWholeFile::Begin(const std::string& path, ExistingFile existing, const Bit
 
     bool isLink = false;
     bool isRegular = false;
-    const bool targetExists = safefile::Examine(path, &isLink, &isRegular);
+    bool targetExists = safefile::Examine(path, &isLink, &isRegular);
     if (existing == ExistingFile::Keep && targetExists)
         return Fail(STEP_CREATEFILE, EEXIST);
-    if (targetExists && isLink) {
-        // Replacing through a link writes the file it leads to, as
-        // rewriting it in place would; the link itself stays.
-        std::string resolved;
-        if (safefile::ResolveLink(path, &resolved)) {
-            m_Destination = resolved;
-            if (!safefile::Examine(resolved, &isLink, &isRegular))
-                isRegular = true;  // the link leads nowhere yet
-        } else {
-            isRegular = true;  // a link that leads nowhere is replaced itself
-        }
-    }
+    // Replacing through a link writes the file it leads to, as rewriting it
+    // in place would, or makes the file a link names; the link itself
+    // stays. Where no file can be made through it, nothing is written.
+    if (existing == ExistingFile::Replace &&
+        !safefile::ResolveTarget(path, &m_Destination, &targetExists, &isRegular))
+        return Fail(STEP_CREATEFILE, errno);
     // A device, a FIFO or a socket would be replaced by a regular file:
     // nothing the user can have meant by saving a picture over it.
     if (targetExists && !isRegular)
         return Fail(STEP_CREATEFILE, 0, "not a regular file; nothing was written");
+    // The rename would replace a file its user may not write, which the
+    // shell's ">" refuses too.
+    if (targetExists && !safefile::MayWrite(m_Destination))
+        return Fail(STEP_CREATEFILE, errno);
 
     if (!Open(FolderOf(m_Destination)))
         return false;

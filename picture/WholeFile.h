@@ -33,10 +33,13 @@ public:
     CWholeFile& operator=(const CWholeFile&) = delete;
 
     // Starts the file that is to be `path`. Replace: a file there is
-    // replaced, through a symbolic link the file it names (the link
-    // stays); anything there that is not a regular file (a device, a FIFO,
-    // a socket, a link to one) is refused, nothing written. Keep: a file
-    // already at `path` is refused with EEXIST.
+    // replaced; through a symbolic link, the file it leads to, or the file
+    // a link that leads nowhere yet names, when that name's folder exists
+    // (the link stays). Everything else is refused, nothing written:
+    // anything that is not a regular file (a device, a FIFO, a socket, a
+    // link to one), a file this process may not write, links into a
+    // missing folder or in a loop. Keep: a file already at `path` is
+    // refused with EEXIST.
     bool Begin(const std::string& path, ExistingFile existing, const BitmapReport& report);
     // Starts a file of the folder whose name is given only at the commit,
     // which never replaces anything.

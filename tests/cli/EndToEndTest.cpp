@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -413,6 +417,102 @@ TEST_F(RenderProgramTest, AMissingProfileIsNotCreated)
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     EXPECT_TRUE(QFileInfo(PrintedFile(run)).fileName().startsWith(QStringLiteral("mandelbrot_")));
     EXPECT_TRUE(FilesIn(m_Home.path() + QStringLiteral("/config")).isEmpty());
+}
+
+// --output through a link that leads nowhere a file can be made: refused
+// with the system's reason, or as not a regular file, and the link stays
+// as it was, nothing written. The last is what /dev/stdout is while the
+// standard output is a pipe, as it is here.
+TEST_F(RenderProgramTest, OutputThroughALinkThatCannotLeadToAFileIsRefused)
+{
+    struct LinkCase {
+        const char* name;
+        QString text;
+        QString reason;
+    };
+    const LinkCase cases[] = {
+        {"into a missing folder", QStringLiteral("missing/picture.bmp"), QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {"in a loop", QStringLiteral("link.bmp"), QString::fromLocal8Bit(std::strerror(ELOOP))},
+        {"to the standard output, a pipe", QStringLiteral("/proc/self/fd/1"),
+         QStringLiteral("not a regular file; nothing was written")},
+    };
+    const QString link = Out() + QStringLiteral("/link.bmp");
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(link);
+        ASSERT_EQ(::symlink(QFile::encodeName(c.text).constData(), QFile::encodeName(link).constData()), 0);
+        const ChildRun run = Render({"--no-profile", "--screen", "64x48", "--output", link});
+        ASSERT_TRUE(run.bFinished);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(Lines(run.err).size(), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("zentavo-render: "))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith(link + QStringLiteral(": ") + c.reason + QLatin1Char('\n')))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        char text[256] = {};
+        EXPECT_GT(::readlink(QFile::encodeName(link).constData(), text, sizeof text - 1), 0) << "no link any more";
+        EXPECT_EQ(QString::fromLocal8Bit(text), c.text);
+        EXPECT_EQ(FilesIn(Out()), QStringList{QStringLiteral("link.bmp")});
+    }
+}
+
+// A link that names a file not made yet, in a folder that is there, gets
+// that file, as the shell's ">" makes it; the link stays.
+TEST_F(RenderProgramTest, OutputThroughALinkThatLeadsNowhereYetMakesItsFile)
+{
+    const QString link = Out() + QStringLiteral("/link.bmp");
+    ASSERT_EQ(::symlink("made.bmp", QFile::encodeName(link).constData()), 0);
+    const ChildRun run = Render({"--no-profile", "--screen", "64x48", "--output", link});
+    ASSERT_TRUE(run.bFinished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    const QString made = Out() + QStringLiteral("/made.bmp");
+    EXPECT_EQ(FilesIn(Out()), (QStringList{QStringLiteral("link.bmp"), QStringLiteral("made.bmp")}));
+    EXPECT_EQ(CompareImages(QImage(made), CorePicture(DefaultSettings(), ScreenMetrics{64, 48})), "");
+}
+
+// A file its user may not write is refused, as the shell's ">" refuses it,
+// though the folder would let a new file take its place. Root may replace
+// it, so as root the program runs as an ordinary user.
+TEST_F(RenderProgramTest, AWriteProtectedOutputIsRefusedForItsUser)
+{
+    const QString target = Out() + QStringLiteral("/protected.bmp");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QFileDevice::Permissions everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(m_Home.path(), everyone));
+    ASSERT_TRUE(QFile::setPermissions(Out(), everyone));
+    const QStringList options{"--no-profile", "--screen", "64x48", "--output", target};
+
+    QProcess process;
+    if (::geteuid() == 0) {
+        process.setProgram(QStringLiteral("setpriv"));
+        process.setArguments(QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", ZENTAVO_RENDER_PATH}
+                             + options);
+    } else {
+        process.setProgram(QStringLiteral(ZENTAVO_RENDER_PATH));
+        process.setArguments(options);
+    }
+    process.setWorkingDirectory(Out());
+    process.setProcessEnvironment(m_Env);
+    process.start();
+    ASSERT_TRUE(process.waitForFinished(240000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_EQ(Lines(err).size(), 1) << err.toStdString();
+    EXPECT_TRUE(err.endsWith(target + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EACCES))
+                             + QLatin1Char('\n')))
+        << err.toStdString();
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("old"));
+    EXPECT_EQ(FilesIn(Out()), QStringList{QStringLiteral("protected.bmp")});
 }
 
 TEST_F(RenderProgramTest, ACommaDecimalLocaleGivesTheSamePicture)

@@ -426,6 +426,46 @@ TEST_F(BitmapFailureTest, FolderWithoutWriteAccessLeavesTheFileAlone)
 }
 #endif
 
+#ifndef _WIN32
+// A file its user may not write is not replaced, though the folder would
+// let the rename through: as the shell's ">" refuses it. Root replaces it,
+// as root may; its refusal is tried in a child that has given root up.
+TEST_F(BitmapFailureTest, AWriteProtectedFileIsRefusedForItsUser)
+{
+    fs::permissions(m_Target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(m_Dir.Path(), fs::perms::all);
+    std::string text;
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(SaveChosen(m_Target, Held(m_Words.data(), 64, 64), 32, m_Reports.Sink()));
+        for (const BitmapFailure& failure : m_Reports.failures)
+            text += failure.Message() + "\n";
+    } else {
+        // The user must be able to make files in the folder, or the test
+        // would not show what stops the save.
+        static std::string s_Folder;
+        s_Folder = m_Dir.Path();
+        const auto giveUpRoot = [] {
+            const gid_t nobodyGroup = 65534;
+            const uid_t nobody = 65534;
+            return ::setgroups(0, nullptr) == 0 && ::setresgid(nobodyGroup, nobodyGroup, nobodyGroup) == 0 &&
+                   ::setresuid(nobody, nobody, nobody) == 0 && ::geteuid() != 0 &&
+                   ::access(s_Folder.c_str(), W_OK | X_OK) == 0;
+        };
+        int code = -1;
+        ASSERT_NO_FATAL_FAILURE(SaveInChild(giveUpRoot, &text, &code));
+        EXPECT_EQ(code, 0) << "1: the save succeeded; 2: root could not be given up, or the folder not reached";
+    }
+    EXPECT_EQ(text, "CreateFile: " + m_Target + ": " + std::strerror(EACCES) + "\n");
+    ExpectUntouched();
+    EXPECT_EQ(fs::status(m_Target).permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(SaveChosen(m_Target, Held(m_Words.data(), 64, 64), 32, m_Reports.Sink()));
+        EXPECT_EQ(ReadAll(m_Target).size(), 54u + 64 * 64 * 4);
+    }
+}
+#endif
+
 // /proc holds no new files, not even for root, and its files can be read.
 TEST(BitmapFileTest, UnwritableSystemFolderLeavesItsFileAlone)
 {

@@ -4,6 +4,9 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,6 +109,108 @@ INSTANTIATE_TEST_SUITE_P(Targets, NotARegularFile,
                                          TargetCase{"LinkToFifo", Thing::LinkToFifo},
                                          TargetCase{"LinkToNullDevice", Thing::LinkToNullDevice}),
                          [](const testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.name); });
+
+// Links at the chosen path. One that leads to a regular file, or names a
+// file that is not there yet in a folder that is, is written through, as
+// the shell's ">" writes it; every other link is refused, and no link is
+// ever replaced by a file.
+struct LinkCase {
+    const char* name;
+    // The links to make, name and text, in order; the first is the target.
+    std::vector<std::pair<const char*, std::string>> links;
+    const char* folder;   // a folder to make first, or nullptr
+    const char* plain;    // a plain file to make first, or nullptr
+    const char* written;  // the file written through the links, or nullptr when refused
+    int error;            // the reason of a refusal: errno, or 0 for "not a regular file"
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string LinkText(const std::string& path)
+{
+    std::error_code error;
+    const fs::path text = fs::read_symlink(path, error);
+    return error ? std::string("(no link)") : text.string();
+}
+
+class ThroughALink : public testing::TestWithParam<LinkCase> {};
+
+// The text "@pipe" stands for the descriptor link of a pipe's write end,
+// as /dev/stdout is while standard output is a pipe.
+TEST_P(ThroughALink, IsWrittenThroughOrRefusedAndStaysALink)
+{
+    const LinkCase& c = GetParam();
+    CTempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    int pipeFds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    if (c.folder != nullptr)
+        fs::create_directory(dir.File(c.folder));
+    if (c.plain != nullptr)
+        std::ofstream(dir.File(c.plain)) << "plain";
+    std::vector<std::pair<std::string, std::string>> links;
+    for (const auto& [name, given] : c.links) {
+        std::string text = given;
+        if (text == "@pipe")
+            text = "/proc/self/fd/" + std::to_string(pipeFds[1]);
+        else if (text.front() == '@')
+            text = dir.File(text.substr(1));  // absolute
+        ASSERT_EQ(::symlink(text.c_str(), dir.File(name).c_str()), 0) << name;
+        links.emplace_back(dir.File(name), text);
+    }
+    const std::string target = links.front().first;
+    std::set<std::string> expectedNames = Names(dir.Path());
+
+    std::vector<uint32_t> words(16 * 16, 0x123456);
+    std::vector<BitmapFailure> failures;
+    const bool saved = SaveChosen(target, Held(words.data(), 16, 16), 32,
+                                  [&](const BitmapFailure& f) { failures.push_back(f); });
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+
+    if (c.written != nullptr) {
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(failures.empty()) << failures.front().Message();
+        const std::string written = dir.File(c.written);
+        EXPECT_EQ(TypeOf(written), static_cast<mode_t>(S_IFREG));
+        EXPECT_EQ(ReadAll(written).size(), 54u + 16 * 16 * 4);
+        if (std::string(c.written).find('/') == std::string::npos)
+            expectedNames.insert(c.written);
+    } else {
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(failures.size(), 1u);
+        const std::string reason = c.error == 0 ? "not a regular file; nothing was written" : std::strerror(c.error);
+        EXPECT_EQ(failures[0].Message(), "CreateFile: " + target + ": " + reason);
+    }
+    for (const auto& [path, text] : links) {
+        EXPECT_EQ(TypeOf(path), static_cast<mode_t>(S_IFLNK)) << path;
+        EXPECT_EQ(LinkText(path), text) << path;
+    }
+    EXPECT_EQ(Names(dir.Path()), expectedNames);  // nothing else made, no temporary left
+}
+
+const LinkCase LINK_CASES[] = {
+    {"LeadingNowhereYet", {{"picture.bmp", "made.bmp"}}, nullptr, nullptr, "made.bmp", 0},
+    {"LeadingNowhereYetByItsFullPath", {{"picture.bmp", "@made.bmp"}}, nullptr, nullptr, "made.bmp", 0},
+    {"ThroughTwoLinksNowhereYet", {{"picture.bmp", "second.bmp"}, {"second.bmp", "sub/made.bmp"}}, "sub", nullptr,
+     "sub/made.bmp", 0},
+    {"ThroughTwoLinksToAFile", {{"picture.bmp", "second.bmp"}, {"second.bmp", "plain.bmp"}}, nullptr, "plain.bmp",
+     "plain.bmp", 0},
+    {"IntoAMissingFolder", {{"picture.bmp", "missing/made.bmp"}}, nullptr, nullptr, nullptr, ENOENT},
+    {"ThroughTwoLinksIntoAMissingFolder", {{"picture.bmp", "second.bmp"}, {"second.bmp", "@missing/made.bmp"}},
+     nullptr, nullptr, nullptr, ENOENT},
+    {"IntoAFileInThePlaceOfAFolder", {{"picture.bmp", "plain/made.bmp"}}, nullptr, "plain", nullptr, ENOTDIR},
+    {"ToItself", {{"picture.bmp", "picture.bmp"}}, nullptr, nullptr, nullptr, ELOOP},
+    {"InALoop", {{"picture.bmp", "second.bmp"}, {"second.bmp", "picture.bmp"}}, nullptr, nullptr, nullptr, ELOOP},
+    {"ToAFolder", {{"picture.bmp", "sub"}}, "sub", nullptr, nullptr, 0},
+    {"ToAPipesDescriptor", {{"picture.bmp", "@pipe"}}, nullptr, nullptr, nullptr, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, ThroughALink, testing::ValuesIn(LINK_CASES),
+                         [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
 // An automatic save never touches what is at its name, whatever it is: the
 // name counts as taken, and the picture goes to the next free one.

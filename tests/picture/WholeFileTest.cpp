@@ -386,4 +386,46 @@ TEST(WholeFileTest, AFailedFlushBehindTheWriterFailsTheCommit)
     EXPECT_EQ(ReadAll(dir.File("old.bmp")), std::vector<uint8_t>({'o', 'l', 'd'}));
 }
 
+// A flush that fails and a later one that succeeds: the later flush finds
+// nothing wrong, since the failed bytes are no longer waiting, and the
+// failure still fails the commit.
+TEST(WholeFileTest, AGoodFlushAfterAFailedOneStillFailsTheCommit)
+{
+    std::atomic<int> flushes{0};
+    safefile::SetSyncBehindHook([&](int fd) {
+        if (++flushes == 1) {
+            errno = EIO;
+            return false;
+        }
+        return safefile::SyncData(fd);
+    });
+    CTempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    WriteText(dir.File("old.bmp"), "old");
+    std::vector<BitmapFailure> failures;
+    {
+        CWholeFile file;
+        ASSERT_TRUE(file.Begin(dir.File("old.bmp"), ExistingFile::Replace,
+            [&](const BitmapFailure& failure) { failures.push_back(failure); }));
+        const std::vector<uint8_t> bytes(CWholeFile::SYNC_BEHIND_BYTES, 7);
+        for (int part = 0; part < 2; ++part) {
+            const uint64_t offset = part * bytes.size();
+            ASSERT_TRUE(file.WriteAt(offset, bytes.data(), bytes.size()));
+            file.Hand(offset, bytes.size());
+            // Each flush has begun before the next is asked for; the commit
+            // waits for the one that runs.
+            for (int wait = 0; wait < 10000 && flushes <= part; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(flushes.load(), part + 1);
+        }
+        EXPECT_FALSE(file.Commit());
+    }
+    safefile::SetSyncBehindHook({});
+    EXPECT_EQ(flushes.load(), 2);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].Message(), "WriteFile: " + dir.File("old.bmp") + ": " + std::strerror(EIO));
+    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"old.bmp"});
+    EXPECT_EQ(ReadAll(dir.File("old.bmp")), std::vector<uint8_t>({'o', 'l', 'd'}));
+}
+
 }  // namespace
