@@ -1,5 +1,7 @@
 #include "app/ZentavoApp.h"
 
+#include <new>
+
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -106,6 +108,20 @@ CZentavoApp::~CZentavoApp()
 }
 
 bool CZentavoApp::InitInstance(const AppOptions& options)
+{
+    // Memory can run out in any step of the start, the settings load or
+    // the window's first picture: told in a box, and the start given up.
+    try {
+        return StartInstance(options);
+    } catch (const std::bad_alloc&) {
+        m_pMainFrame.reset();
+        m_pDocument.reset();
+        AfxMessageBox(QStringLiteral("Not enough memory to start Zentavo."));
+        return false;
+    }
+}
+
+bool CZentavoApp::StartInstance(const AppOptions& options)
 {
     m_pDocument = std::make_unique<CZentavoDoc>();
     m_pDocument->OnNewDocument();

@@ -38,7 +38,8 @@ public:
 
     // Creates the document and the frame (which loads the settings), shows
     // the frame maximised and opens the command line's file. False when the
-    // frame could not be created; the program then ends.
+    // frame could not be created or memory ran out (told in a box); the
+    // program then ends.
     bool InitInstance(const AppOptions& options);
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
@@ -53,6 +54,7 @@ public:
     bool OpenDocumentFile(const QString& path);
 
 private:
+    bool StartInstance(const AppOptions& options);
     void OnDocumentChanged();
 
     std::unique_ptr<IProfile> m_pProfile;

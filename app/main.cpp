@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <new>
 #include <optional>
 
 #include "app/Artwork.h"
@@ -72,9 +73,7 @@ std::optional<int> AnswerWithoutDisplay(int argc, char** argv)
     return std::nullopt;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     if (const std::optional<int> code = AnswerWithoutDisplay(argc, argv))
         return *code;
@@ -101,4 +100,19 @@ int main(int argc, char** argv)
     if (!theApp.InitInstance(options))
         return 1;
     return application.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Memory can run out anywhere, in Qt's start as in the program's own
+    // steps (a profile read, the first picture): told in a line, never an
+    // abort without a word.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("zentavo: not enough memory\n", stderr);
+        return 1;
+    }
 }

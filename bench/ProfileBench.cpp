@@ -93,7 +93,7 @@ void LoadProfile(benchmark::State& state, bool bWriteBack, bool bSecondStart = f
     state.SetBytesProcessed(state.iterations() * ini.size());
 }
 
-// Argument: the profile's size in MB.
+// Argument: the profile's size in MB, up to the 16 MiB a profile may have.
 void BM_ProfileLoadReadOnly(benchmark::State& state)
 {
     LoadProfile(state, false);
@@ -108,8 +108,8 @@ void BM_ProfileLoadSecondStart(benchmark::State& state)
     LoadProfile(state, true, true);
 }
 
-BENCHMARK(BM_ProfileLoadReadOnly)->Arg(4)->Arg(44)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ProfileLoadWithWriteBack)->Arg(4)->Arg(44)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ProfileLoadSecondStart)->Arg(4)->Arg(44)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProfileLoadReadOnly)->Arg(4)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProfileLoadWithWriteBack)->Arg(4)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProfileLoadSecondStart)->Arg(4)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "cli/ArgumentBytes.h"
@@ -202,7 +203,7 @@ std::string CurrentFolder()
 
 } // namespace
 
-int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const CliEnvironment& env)
+static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream& err, const CliEnvironment& env)
 {
     CliRequest request;
     std::string error;
@@ -350,4 +351,16 @@ int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const 
     if (!out)
         return Fail(err, CLI_FAILED, "The picture was written to " + path + ", but its path could not be printed.");
     return CLI_OK;
+}
+
+int RunCli(const QStringList& args, std::ostream& out, std::ostream& err, const CliEnvironment& env)
+{
+    // Memory can run out in any step, the profile's read as the picture's
+    // set-up: told in a line like any failure, and the file not begun or
+    // given up as the steps unwind.
+    try {
+        return RunCliSteps(args, out, err, env);
+    } catch (const std::bad_alloc&) {
+        return Fail(err, CLI_FAILED, "not enough memory");
+    }
 }

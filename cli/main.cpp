@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <iostream>
+#include <new>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,11 +34,8 @@ void HoldClosedStandardDescriptors()
 #endif
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int Run(int argc, char* argv[])
 {
-    HoldClosedStandardDescriptors();
 #ifndef _WIN32
     // The arguments as the bytes they are: Qt's own list decodes them, and
     // a path that is not UTF-8 would name another file.
@@ -53,4 +52,19 @@ int main(int argc, char* argv[])
     const QStringList arguments = QCoreApplication::arguments();
 #endif
     return RunCli(arguments, std::cout, std::cerr, env);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    HoldClosedStandardDescriptors();
+    // Memory can run out anywhere, in Qt's start as in the program's own
+    // steps: told in a line, never an abort without a word.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("zentavo-render: not enough memory\n", stderr);
+        return 1;
+    }
 }

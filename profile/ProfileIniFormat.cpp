@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QIODevice>
 #include <QMap>
-#include <QSet>
 
 #include <algorithm>
 #include <climits>
@@ -325,80 +324,127 @@ QByteArray Trimmed(const char* begin, const char* end)
     return QByteArray(begin, end - begin);
 }
 
-// One pass over the file's lines, as QSettings' INI reader takes them:
-// "[section]" headers ("[General]" for keys outside any), "key=value"
-// lines, ";" comments; lines without "=" are ignored.
+// The file's lines as QSettings' INI reader takes them: "[section]"
+// headers ("[General]" for keys outside any), "key=value" lines; ";"
+// comments, blank lines and lines without "=" say nothing. Every line is
+// kept with its own bytes and line end, so that a rewrite can give back
+// what the program does not own as it stood.
 class IniLines {
 public:
-    struct Section {
-        int order = 0;      // where it first appears
-        QByteArray header;  // its first header line; empty for keys before any
-    };
-    struct Entry {
-        QString key;        // with the section and "/" in front
-        QByteArray line;    // the whole line, without its line feed
-        QByteArray value;   // the value's bytes, without blanks around them
-        QString section;
+    enum class Kind { Other, Header, Entry };
+    struct Line {
+        qsizetype begin = 0;       // in the file's bytes
+        qsizetype end = 0;         // past its line feed, where it has one
+        qsizetype valueBegin = 0;  // the value's bytes, without blanks around them
+        qsizetype valueEnd = 0;
+        Kind kind = Kind::Other;
+        int section = 0;           // the section it stands in; a header, the one it opens
+        QString key;               // an entry's, with its section and "/" in front
     };
 
-    explicit IniLines(const QByteArray& data)
-        : m_nBytes(data.size())
+    explicit IniLines(QByteArray data)
+        : m_Data(std::move(data))
     {
-        const char* p = data.constData();
-        const char* const end = p + data.size();
-        if (data.startsWith("\xEF\xBB\xBF"))
-            p += 3;
-        QString section;
-        QByteArray header;
-        m_Sections.insert(QString(), Section{0, QByteArray()});
-        while (p < end) {
-            const char* lineEnd = std::find(p, end, '\n');
-            const QByteArray line(p, lineEnd - p);
-            p = lineEnd < end ? lineEnd + 1 : end;
+        const char* const base = m_Data.constData();
+        const qsizetype size = m_Data.size();
+        qsizetype p = m_Data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        m_nBom = p;
+        const qsizetype firstFeed = m_Data.indexOf('\n');
+        m_LineEnd = firstFeed > 0 && base[firstFeed - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
+        m_SectionNames.push_back(QString());
+        m_SectionIndex.insert(QString(), 0);
+        int section = 0;
+        while (p < size) {
+            Line line;
+            line.begin = p;
+            const char* feed = std::find(base + p, base + size, '\n');
+            const qsizetype textEnd = feed - base;
+            line.end = feed < base + size ? textEnd + 1 : size;
+            p = line.end;
 
-            const QByteArray content = Trimmed(line.constData(), line.constData() + line.size());
-            if (content.isEmpty() || content.front() == ';')
+            qsizetype contentBegin = line.begin;
+            qsizetype contentEnd = textEnd;
+            while (contentBegin < contentEnd && IsBlank(base[contentBegin]))
+                ++contentBegin;
+            while (contentEnd > contentBegin && IsBlank(base[contentEnd - 1]))
+                --contentEnd;
+            line.section = section;
+            if (contentBegin == contentEnd || base[contentBegin] == ';') {
+                m_Lines.push_back(std::move(line));
                 continue;
+            }
+            const QByteArray content(base + contentBegin, contentEnd - contentBegin);
             if (content.front() == '[') {
                 qsizetype close = content.lastIndexOf(']');
                 if (close < 0)
                     close = content.size();
                 const QByteArray name = Trimmed(content.constData() + 1, content.constData() + close);
+                QString sectionName;
                 if (name.compare("general", Qt::CaseInsensitive) == 0)
-                    section.clear();
+                    sectionName.clear();
                 else if (name.compare("%general", Qt::CaseInsensitive) == 0)
-                    section = QString::fromLatin1(name.mid(1));
+                    sectionName = QString::fromLatin1(name.mid(1));
                 else
-                    section = UnescapedKey(name);
-                if (!m_Sections.contains(section))
-                    m_Sections.insert(section, Section{static_cast<int>(m_Sections.size()), line});
-                else if (m_Sections[section].header.isEmpty())
-                    m_Sections[section].header = line;
+                    sectionName = UnescapedKey(name);
+                section = SectionIndex(sectionName);
+                line.kind = Kind::Header;
+                line.section = section;
+                m_Lines.push_back(std::move(line));
                 continue;
             }
             const qsizetype equals = content.indexOf('=');
-            if (equals < 0)
+            const QByteArray key = equals < 0 ? QByteArray() : Trimmed(content.constData(), content.constData() + equals);
+            if (key.isEmpty()) {
+                m_Lines.push_back(std::move(line));
                 continue;
-            const QByteArray key = Trimmed(content.constData(), content.constData() + equals);
-            if (key.isEmpty())
-                continue;
-            Entry entry;
-            entry.key = section.isEmpty() ? UnescapedKey(key) : section + QLatin1Char('/') + UnescapedKey(key);
-            entry.line = line;
-            entry.value = Trimmed(content.constData() + equals + 1, content.constData() + content.size());
-            entry.section = section;
-            m_Entries.push_back(std::move(entry));
+            }
+            line.kind = Kind::Entry;
+            line.valueBegin = contentBegin + equals + 1;
+            while (line.valueBegin < contentEnd && IsBlank(base[line.valueBegin]))
+                ++line.valueBegin;
+            line.valueEnd = contentEnd;
+            const QString& sectionName = m_SectionNames[static_cast<std::size_t>(section)];
+            line.key = sectionName.isEmpty() ? UnescapedKey(key) : sectionName + QLatin1Char('/') + UnescapedKey(key);
+            m_Lines.push_back(std::move(line));
         }
     }
 
-    const std::vector<Entry>& Entries() const { return m_Entries; }
-    qsizetype Bytes() const { return m_nBytes; }
-    const QHash<QString, Section>& Sections() const { return m_Sections; }
+    const std::vector<Line>& Lines() const { return m_Lines; }
+    const QByteArray& Data() const { return m_Data; }
+    QByteArrayView Bytes(qsizetype begin, qsizetype end) const
+    {
+        return QByteArrayView(m_Data.constData() + begin, end - begin);
+    }
+    QByteArray Value(const Line& line) const
+    {
+        return QByteArray(m_Data.constData() + line.valueBegin, line.valueEnd - line.valueBegin);
+    }
+    // The byte-order mark the file starts with, if any.
+    QByteArrayView Bom() const { return Bytes(0, m_nBom); }
+    // The file's own line end, that of its first line: "\r\n" or "\n".
+    const QByteArray& LineEnd() const { return m_LineEnd; }
+    // Sections by their order of first appearance; 0 is that of the keys
+    // outside any.
+    const std::vector<QString>& SectionNames() const { return m_SectionNames; }
 
 private:
-    std::vector<Entry> m_Entries;
-    QHash<QString, Section> m_Sections;
-    qsizetype m_nBytes = 0;
+    int SectionIndex(const QString& name)
+    {
+        const auto known = m_SectionIndex.constFind(name);
+        if (known != m_SectionIndex.constEnd())
+            return *known;
+        const int index = static_cast<int>(m_SectionNames.size());
+        m_SectionNames.push_back(name);
+        m_SectionIndex.insert(name, index);
+        return index;
+    }
+
+    QByteArray m_Data;
+    qsizetype m_nBom = 0;
+    QByteArray m_LineEnd;
+    std::vector<Line> m_Lines;
+    std::vector<QString> m_SectionNames;
+    QHash<QString, int> m_SectionIndex;
 };
 
 QString FileNameOf(const QIODevice& device)
@@ -436,37 +482,19 @@ private:
 
 LastRead g_LastRead;
 
-class Unwritten {
-public:
-    void Add(const QString& path)
-    {
-        const std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Paths.insert(path);
-    }
-    bool Contains(const QString& path)
-    {
-        const std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Paths.contains(path);
-    }
-
-private:
-    std::mutex m_Mutex;
-    QSet<QString> m_Paths;
-};
-
-Unwritten g_Unwritten;
-
 bool ReadProfileIni(QIODevice& device, QSettings::SettingsMap& map)
 {
     auto lines = std::make_shared<const IniLines>(device.readAll());
-    for (const IniLines::Entry& entry : lines->Entries())
-        map.insert(entry.key, ValueText(entry.value));
+    for (const IniLines::Line& line : lines->Lines()) {
+        if (line.kind == IniLines::Kind::Entry)
+            map.insert(line.key, ValueText(lines->Value(line)));
+    }
     g_LastRead.Keep(FileNameOf(device), std::move(lines));
     return true;
 }
 
 // The file as it is now, for the writer: a value that is written back
-// unchanged keeps its line, and the sections their order and headers.
+// unchanged keeps its line, and every line the program does not own stays.
 // QSettings writes into a new file that replaces the old one, so the old
 // one is still there to read.
 std::shared_ptr<const IniLines> CurrentFile(const QIODevice& device)
@@ -480,78 +508,150 @@ std::shared_ptr<const IniLines> CurrentFile(const QIODevice& device)
     return std::make_shared<const IniLines>(current.readAll());
 }
 
-struct OutputSection {
-    QString name;
-    int order = INT_MAX;  // sections the file did not have come last, by name
-    QByteArray header;
-    std::vector<QSettings::SettingsMap::const_iterator> entries;
-};
+// The section a key the file does not hold goes to: the longest of the
+// file's sections it lies in ("Other/Sec" of a "[Other\Sec]" header), else
+// the part before its first "/", as QSettings' writer splits it.
+QString SectionOfNewKey(const QString& key, const std::vector<QString>& known)
+{
+    QString best;
+    for (const QString& name : known) {
+        if (name.size() > best.size() && key.size() > name.size() && key.at(name.size()) == QLatin1Char('/')
+            && key.startsWith(name))
+            best = name;
+    }
+    if (!best.isEmpty())
+        return best;
+    const qsizetype slash = key.indexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : key.left(slash);
+}
 
+QByteArray SectionHeader(const QString& name)
+{
+    if (name.isEmpty())
+        return "[General]";
+    if (name.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
+        return "[%" + name.toLatin1() + "]";
+    return '[' + EscapedKey(name) + ']';
+}
+
+// Writes the file back as it stood, changed only where the settings are:
+// a value that changed takes the place of the old value on its line, a key
+// no longer set loses its lines, and a new key goes after the last line of
+// its section, or into a new section at the end; new lines take the
+// file's own line end. Comments, blank lines, lines without "=", the
+// byte-order mark and the sections' headers stay as they are. A new file
+// comes out as QSettings' INI writer writes one.
 bool WriteProfileIni(QIODevice& device, const QSettings::SettingsMap& map)
 {
-    if (g_Unwritten.Contains(FileNameOf(device)))
-        return false;
     const std::shared_ptr<const IniLines> lines = CurrentFile(device);
     const IniLines& current = *lines;
-    QHash<QString, const IniLines::Entry*> kept;
-    kept.reserve(static_cast<qsizetype>(current.Entries().size()));
-    for (const IniLines::Entry& entry : current.Entries())
-        kept.insert(entry.key, &entry);  // the last of equal keys counts, as in the reader
+    const std::vector<IniLines::Line>& all = current.Lines();
+    const QByteArray& lineEnd = current.LineEnd();
 
-    // The keys of a section follow each other in the map's order; only keys
-    // outside any section come in between.
-    QMap<QString, OutputSection> sections;
-    OutputSection* last = nullptr;
+    // The line that holds a key's value: the last of equal keys, as the
+    // reader takes it.
+    QHash<QString, std::size_t> holder;
+    holder.reserve(static_cast<qsizetype>(all.size()));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].kind == IniLines::Kind::Entry)
+            holder.insert(all[i].key, i);
+    }
+    std::vector<const QVariant*> newValue(all.size(), nullptr);
+    std::vector<bool> dropped(all.size(), false);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].kind == IniLines::Kind::Entry && !map.contains(all[i].key))
+            dropped[i] = true;
+    }
+    // A key the file does not hold goes before the first key of its
+    // section that sorts after it, as in QSettings' own files, whose keys
+    // are sorted; after the section's last key or header when none does;
+    // into a new section at the end when the file has none of that name.
+    using MapEntry = QSettings::SettingsMap::const_iterator;
+    std::vector<std::vector<std::size_t>> sectionEntries(current.SectionNames().size());
+    std::vector<std::size_t> anchor(current.SectionNames().size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].kind == IniLines::Kind::Other || dropped[i])
+            continue;
+        const auto section = static_cast<std::size_t>(all[i].section);
+        anchor[section] = i;
+        if (all[i].kind == IniLines::Kind::Entry)
+            sectionEntries[section].push_back(i);
+    }
+    QHash<QString, std::size_t> sectionIndex;
+    for (std::size_t k = 0; k < current.SectionNames().size(); ++k)
+        sectionIndex.insert(current.SectionNames()[k], k);
+    QHash<std::size_t, std::vector<MapEntry>> before;
+    QHash<std::size_t, std::vector<MapEntry>> after;
+    std::vector<QString> newSections;
+    QHash<QString, std::vector<MapEntry>> inNewSections;
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        const QString& key = it.key();
-        if (last == nullptr || last->name.isEmpty() || key.size() <= last->name.size()
-            || key.at(last->name.size()) != QLatin1Char('/') || !key.startsWith(last->name)) {
-            const qsizetype slash = key.indexOf(QLatin1Char('/'));
-            const QString name = slash < 0 ? QString() : key.left(slash);
-            last = &sections[name];
-            last->name = name;
+        const auto held = holder.constFind(it.key());
+        if (held != holder.constEnd()) {
+            newValue[*held] = &it.value();
+            continue;
         }
-        last->entries.push_back(it);
-    }
-    std::vector<OutputSection*> ordered;
-    for (OutputSection& section : sections) {
-        const auto known = current.Sections().constFind(section.name);
-        if (known != current.Sections().constEnd()) {
-            section.order = known->order;
-            section.header = known->header;
+        const QString section = SectionOfNewKey(it.key(), current.SectionNames());
+        const auto known = sectionIndex.constFind(section);
+        if (known != sectionIndex.constEnd() && anchor[*known] < all.size()) {
+            const std::vector<std::size_t>& entries = sectionEntries[*known];
+            const auto next = std::find_if(entries.begin(), entries.end(),
+                                           [&](std::size_t i) { return it.key() < all[i].key; });
+            if (next != entries.end())
+                before[*next].push_back(it);
+            else
+                after[anchor[*known]].push_back(it);
+            continue;
         }
-        ordered.push_back(&section);
+        auto& keys = inNewSections[section];
+        if (keys.empty())
+            newSections.push_back(section);
+        keys.push_back(it);
     }
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const OutputSection* a, const OutputSection* b) { return a->order < b->order; });
+
+    const auto appendKeys = [&](QByteArray& out, const QString& section, const std::vector<MapEntry>& keys) {
+        for (const MapEntry& it : keys) {
+            const QString key = section.isEmpty() ? it.key() : it.key().mid(section.size() + 1);
+            out += EscapedKey(key) + '=' + EscapedValue(ProfileValueText(it.value())) + lineEnd;
+        }
+    };
+    const auto sectionOf = [&](std::size_t i) { return current.SectionNames()[static_cast<std::size_t>(all[i].section)]; };
 
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(current.Bytes() + current.Bytes() / 8 + 4096));
-    bool first = true;
-    for (const OutputSection* section : ordered) {
-        if (!first)
-            out += '\n';
-        first = false;
-        if (!section->header.isEmpty())
-            out += section->header;
-        else if (section->name.isEmpty())
-            out += "[General]";
-        else if (section->name.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
-            out += "[%" + section->name.toLatin1() + "]";
-        else
-            out += '[' + EscapedKey(section->name) + ']';
-        out += '\n';
-        for (const auto& it : section->entries) {
-            const QString text = ProfileValueText(it.value());
-            const auto line = kept.constFind(it.key());
-            if (line != kept.constEnd() && (*line)->section == section->name && SameText((*line)->value, text)) {
-                out += (*line)->line;
-            } else {
-                const QString key = section->name.isEmpty() ? it.key() : it.key().mid(section->name.size() + 1);
-                out += EscapedKey(key) + '=' + EscapedValue(text);
-            }
-            out += '\n';
+    out.reserve(current.Data().size() + current.Data().size() / 8 + 4096);
+    out += current.Bom();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const IniLines::Line& line = all[i];
+        if (dropped[i])
+            continue;
+        const auto keysBefore = before.constFind(i);
+        if (keysBefore != before.constEnd())
+            appendKeys(out, sectionOf(i), *keysBefore);
+        const QVariant* value = newValue[i];
+        const QString text = value != nullptr ? ProfileValueText(*value) : QString();
+        if (value != nullptr && !SameText(current.Value(line), text)) {
+            out += current.Bytes(line.begin, line.valueBegin);
+            out += EscapedValue(text);
+            out += current.Bytes(line.valueEnd, line.end);
+        } else {
+            out += current.Bytes(line.begin, line.end);
         }
+        const auto keysAfter = after.constFind(i);
+        if (keysAfter != after.constEnd()) {
+            if (!out.endsWith('\n'))
+                out += lineEnd;
+            appendKeys(out, sectionOf(i), *keysAfter);
+        }
+    }
+    for (const QString& section : newSections) {
+        // A blank line before the new section, unless one is there.
+        if (out.size() > current.Bom().size()) {
+            if (!out.endsWith('\n'))
+                out += lineEnd;
+            if (!out.endsWith("\n" + lineEnd))
+                out += lineEnd;
+        }
+        out += SectionHeader(section) + lineEnd;
+        appendKeys(out, section, inNewSections.value(section));
     }
     return device.write(out) == out.size();
 }
@@ -587,9 +687,4 @@ QString ProfileValueText(const QVariant& value)
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(QStringLiteral(", "));
     return value.toString();
-}
-
-void KeepProfileFileUnwritten(const QString& path)
-{
-    g_Unwritten.Add(path);
 }

@@ -25,7 +25,3 @@ QSettings::Format ProfileIniFormat();
 // The text of a stored value.
 QString ProfileValueText(const QVariant& value);
 
-// A profile file that must not be written by this process (it is there but
-// could not be read, and writing would replace what it holds): the format's
-// writer refuses it from now on.
-void KeepProfileFileUnwritten(const QString& path);

@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "profile/ProfileIniFormat.h"
 
@@ -19,18 +22,6 @@ QString KeyPath(const char* section, const char* key)
 {
     return QString::fromUtf8(section != nullptr ? section : "") + QLatin1Char('/')
         + QString::fromUtf8(key != nullptr ? key : "");
-}
-
-// The registry keeps every text as it was given; elsewhere the profile is a
-// file in the program's own INI format, at the place QSettings' native
-// format uses (~/.config/<organisation>/Zentavo.conf).
-QSettings::Format UserProfileFormat()
-{
-#ifdef _WIN32
-    return QSettings::NativeFormat;
-#else
-    return ProfileIniFormat();
-#endif
 }
 
 // Why the file at `path` cannot be stored: what the system says when its
@@ -51,48 +42,98 @@ QString WriteProblemReason(const QString& path)
     return QStringLiteral("it could not be written");
 }
 
+// Why the file at `path` cannot be read as the profile, or an empty text
+// when it can or is not there yet. Looked at before QSettings opens it:
+// QSettings would wait for ever on a FIFO and read a file of any size
+// whole.
+QString ReadProblemReason(const QString& path, const CQSettingsProfile::ReadProbe& probe)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QString();  // not made yet: the first start makes it
+    if (info.isDir())
+        return QStringLiteral("it is a folder");
+    if (!info.isFile())
+        return QStringLiteral("it is not a regular file");
+    if (info.size() > CQSettingsProfile::MAX_PROFILE_BYTES)
+        return QStringLiteral("it is larger than 16 MiB, far more than any profile");
+    if (probe)
+        return probe(path);
+    QFile file(path);
+    char first = 0;
+    if (!file.open(QIODevice::ReadOnly) || file.read(&first, 1) < 0)
+        return file.errorString();
+    return QString();
+}
+
+std::mutex g_ProbeMutex;
+CQSettingsProfile::ReadProbe g_ReadProbe;
+
 } // namespace
 
 CQSettingsProfile::CQSettingsProfile()
-    : m_Settings(std::make_unique<QSettings>(UserProfileFormat(), QSettings::UserScope,
-                                             QString::fromUtf8(PROFILE_ORGANISATION),
-                                             QString::fromUtf8(PROFILE_APPLICATION)))
 {
-    CheckReadable();
+#ifdef _WIN32
+    // The registry: no file to look at first.
+    m_Settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                             QString::fromUtf8(PROFILE_ORGANISATION),
+                                             QString::fromUtf8(PROFILE_APPLICATION));
+#else
+    // A file in the program's own INI format where QSettings keeps the
+    // organisation's application (~/.config/<organisation>/Zentavo.conf),
+    // opened by its path: opened by the names, QSettings would read the
+    // organisation's and the system's files beside it too, before any of
+    // them could be looked at.
+    Open(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+         + QString::fromUtf8(PROFILE_ORGANISATION) + QLatin1Char('/') + QString::fromUtf8(PROFILE_APPLICATION)
+         + QStringLiteral(".conf"));
+#endif
 }
 
 CQSettingsProfile::CQSettingsProfile(const QString& iniPath)
-    : m_Settings(std::make_unique<QSettings>(iniPath, ProfileIniFormat()))
 {
-    CheckReadable();
+    Open(iniPath);
 }
 
-void CQSettingsProfile::CheckReadable()
+void CQSettingsProfile::SetReadProbe(ReadProbe probe)
 {
-#ifdef _WIN32
-    if (m_Settings->format() == QSettings::NativeFormat)
-        return;  // the registry
-#endif
-    const QString path = m_Settings->fileName();
-    const QFileInfo info(path);
-    if (!info.exists())
-        return;  // not made yet: the first start makes it
-    QString reason;
-    if (info.isDir()) {
-        reason = QStringLiteral("it is a folder");
-    } else if (!info.isFile()) {
-        reason = QStringLiteral("it is not a regular file");
-    } else {
-        QFile file(path);
-        char first = 0;
-        if (!file.open(QIODevice::ReadOnly) || file.read(&first, 1) < 0)
-            reason = file.errorString();
+    const std::lock_guard<std::mutex> lock(g_ProbeMutex);
+    g_ReadProbe = std::move(probe);
+}
+
+void CQSettingsProfile::Open(const QString& path)
+{
+    ReadProbe probe;
+    {
+        const std::lock_guard<std::mutex> lock(g_ProbeMutex);
+        probe = g_ReadProbe;
     }
-    if (reason.isEmpty())
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString reason = ReadProblemReason(absolute, probe);
+    if (!reason.isEmpty()) {
+        m_ReadProblem = Problem{absolute, reason, true};
+        Report(*m_ReadProblem);
         return;
-    KeepProfileFileUnwritten(path);
-    m_ReadProblem = Problem{path, reason, true};
-    Report(*m_ReadProblem);
+    }
+    m_Settings = std::make_unique<QSettings>(path, ProfileIniFormat());
+}
+
+QString CQSettingsProfile::FileName() const
+{
+    return m_Settings ? m_Settings->fileName() : m_ReadProblem->path;
+}
+
+QVariant CQSettingsProfile::Value(const QString& key) const
+{
+    return m_Settings ? m_Settings->value(key) : m_Held.value(key);
+}
+
+void CQSettingsProfile::SetValue(const QString& key, const QVariant& value)
+{
+    if (m_Settings)
+        m_Settings->setValue(key, value);
+    else
+        m_Held.insert(key, value);
 }
 
 void CQSettingsProfile::SetProblemHandler(ProblemHandler handler)
@@ -119,7 +160,7 @@ CQSettingsProfile::~CQSettingsProfile() = default;
 
 int CQSettingsProfile::GetProfileInt(const char* section, const char* key, int defaultValue)
 {
-    const QVariant value = m_Settings->value(KeyPath(section, key));
+    const QVariant value = Value(KeyPath(section, key));
     if (!value.isValid())
         return defaultValue;
     // An INI file holds every value as text; one that is no whole number
@@ -134,13 +175,13 @@ bool CQSettingsProfile::WriteProfileInt(const char* section, const char* key, in
 {
     const QString path = KeyPath(section, key);
     if (!HeldInBatch(path, QString::number(value)))
-        m_Settings->setValue(path, value);
+        SetValue(path, value);
     return Commit();
 }
 
 std::string CQSettingsProfile::GetProfileString(const char* section, const char* key, const char* defaultValue)
 {
-    const QVariant value = m_Settings->value(KeyPath(section, key));
+    const QVariant value = Value(KeyPath(section, key));
     if (!value.isValid())
         return defaultValue != nullptr ? std::string(defaultValue) : std::string();
     return ProfileBytesFromText(ProfileValueText(value));
@@ -153,7 +194,7 @@ bool CQSettingsProfile::WriteProfileString(const char* section, const char* key,
     const QString path = KeyPath(section, key);
     const QString text = ProfileTextFromBytes(value != nullptr ? value : "");
     if (!HeldInBatch(path, text))
-        m_Settings->setValue(path, text);
+        SetValue(path, text);
     return Commit();
 }
 
@@ -165,7 +206,7 @@ bool CQSettingsProfile::HeldInBatch(const QString& path, const QString& text) co
     // batch each write goes to the file, whatever it holds.
     if (m_nBatchDepth == 0)
         return false;
-    const QVariant stored = m_Settings->value(path);
+    const QVariant stored = Value(path);
     // Within one process QSettings shares what it was given, so a number
     // set earlier reads back as an int rather than as the file's text.
     const int type = stored.typeId();
@@ -188,6 +229,8 @@ bool CQSettingsProfile::Commit()
 {
     if (m_nBatchDepth > 0)
         return true;
+    if (!m_Settings)
+        return false;  // told already, as the read problem
     // QSettings keeps the values set in order and writes them all at once.
     m_Settings->sync();
     if (m_Settings->status() == QSettings::NoError)

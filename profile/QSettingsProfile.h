@@ -3,8 +3,10 @@
 // folder on Linux, the registry on Windows).
 #pragma once
 
+#include <QHash>
 #include <QSettings>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -35,26 +37,42 @@ public:
     void BeginBatch() override;
     bool EndBatch() override;
 
-    QSettings& Settings() { return *m_Settings; }
+    // Where the profile is: its file, or the registry key's name.
+    QString FileName() const;
 
     // Set when the profile was found but could not be read. Its file is then
-    // never written, so that nothing replaces what it holds: the values set
-    // last only as long as this object.
+    // never handed to QSettings, which would read it and whose writes would
+    // replace what it holds: the values set last only as long as this object.
     const std::optional<Problem>& ReadProblem() const { return m_ReadProblem; }
     // Told about the first problem of this profile's life, the one that shows
     // on opening or the first write that fails; at once if it is known
     // already. Later problems are not told again.
     void SetProblemHandler(ProblemHandler handler);
 
+    // A file above this size is no profile (one holds eleven short keys) and
+    // is not read: reading it would take seconds and gigabytes.
+    static constexpr qint64 MAX_PROFILE_BYTES = qint64(16) << 20;
+
+    // How the file is tried before QSettings reads it: the reason it cannot
+    // be read, or an empty text. Tests put one in place that fails a file
+    // that could be written, as no file permission can for root; an empty
+    // probe is the real one.
+    using ReadProbe = std::function<QString(const QString& path)>;
+    static void SetReadProbe(ReadProbe probe);
+
 private:
-    void CheckReadable();
+    void Open(const QString& path);
+    QVariant Value(const QString& key) const;
+    void SetValue(const QString& key, const QVariant& value);
     // Stores what was set unless a batch holds it.
     bool Commit();
     // Inside a batch, whether the profile holds exactly this text already.
-    bool HeldInBatch(const QString& path, const QString& text) const;
+    bool HeldInBatch(const QString& key, const QString& text) const;
     void Report(const Problem& problem);
 
+    // Empty for a profile that could not be read: m_Held keeps its values.
     std::unique_ptr<QSettings> m_Settings;
+    QHash<QString, QVariant> m_Held;
     int m_nBatchDepth = 0;
     std::optional<Problem> m_ReadProblem;
     std::optional<Problem> m_FirstProblem;

@@ -17,11 +17,21 @@
 #include <QFileInfo>
 #include <QRadioButton>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include <sys/stat.h>
+
 #include "AppFixture.h"
 #include "app/MainFrame.h"
 #include "app/Resource.h"
 #include "fractal/FractalSettings.h"
+#include "profile/QSettingsProfile.h"
 #include "tests/support/FileRewrites.h"
+#include "tests/support/HangWatch.h"
 #include "view/ZentavoView.h"
 
 namespace {
@@ -81,9 +91,12 @@ TEST_F(AppTest, StartRewritesTheProfileOnce)
     EXPECT_EQ(g_Settings.Size, 1.5);
 }
 
-// A profile that cannot be read or saved, in ways that stop root too. The
-// window starts all the same, says once where and why, and keeps every
-// change in memory; nothing is written where the profile should be.
+// A profile that cannot be read or saved, in ways that stop root too, and
+// one whose read fails though a write would not (through the profile's
+// probe, as no permission stops root). The window starts all the same,
+// says once where and why, in the words for reading or for saving, and
+// keeps every change in memory; nothing is written where the profile
+// should be.
 TEST_F(AppTest, AProfileThatCannotBeUsedIsToldOnceAndLeftAlone)
 {
     const QString plainFile = m_Dir.filePath(QStringLiteral("plain-file"));
@@ -95,17 +108,55 @@ TEST_F(AppTest, AProfileThatCannotBeUsedIsToldOnceAndLeftAlone)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString link = m_Dir.filePath(QStringLiteral("link.ini"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), link));
-    const QString places[] = {folder, link, plainFile + QStringLiteral("/profile.ini"),
-                              QStringLiteral("/proc/self/zentavo-test/profile.ini")};
-    for (const QString& place : places) {
-        SCOPED_TRACE(place.toStdString());
-        m_strProfileAt = place;
+    const QString fifo = m_Dir.filePath(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    const QByteArray held = "[Zentavo]\nPercentage=300\n";
+    const QString big = m_Dir.filePath(QStringLiteral("big.ini"));
+    const QString unread = m_Dir.filePath(QStringLiteral("unread.ini"));
+    for (const QString& file : {big, unread}) {
+        QFile profile(file);
+        ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+        profile.write(held);
+    }
+    // Sparse: as big as the one that once ran out of memory, and cheap.
+    ASSERT_TRUE(QFile::resize(big, qint64(1070) << 20));
+
+    const auto system = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    const auto unreadable = [](const QString& place, const QString& reason) {
+        return QStringLiteral("The settings cannot be read from \"") + place + QStringLiteral("\": ") + reason
+            + QStringLiteral(". Zentavo starts with the defaults. Changes last until the program is closed.");
+    };
+    const auto unsaved = [](const QString& place, const QString& reason) {
+        return QStringLiteral("The settings cannot be saved to \"") + place + QStringLiteral("\": ") + reason
+            + QStringLiteral(". Changes last until the program is closed.");
+    };
+    const QString throughFile = plainFile + QStringLiteral("/profile.ini");
+    const QString underProc = QStringLiteral("/proc/self/zentavo-test/profile.ini");
+    const struct {
+        QString place;
+        QString told;
+    } cases[] = {
+        {folder, unreadable(folder, QStringLiteral("it is a folder"))},
+        {link, unreadable(link, system(EIO))},
+        {fifo, unreadable(fifo, QStringLiteral("it is not a regular file"))},
+        {big, unreadable(big, QStringLiteral("it is larger than 16 MiB, far more than any profile"))},
+        {unread, unreadable(unread, QStringLiteral("the probe failed it"))},
+        {throughFile, unsaved(throughFile, system(ENOTDIR))},
+        {underProc, unsaved(underProc, system(ENOENT))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place.toStdString());
+        m_strProfileAt = c.place;
         m_MessageBoxes.clear();
-        Start();
-        ASSERT_EQ(m_MessageBoxes.size(), 1) << m_MessageBoxes.join(QLatin1Char('|')).toStdString();
-        const QString& told = m_MessageBoxes.first();
-        EXPECT_TRUE(told.contains(place)) << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral("Changes last until the program is closed."))) << told.toStdString();
+        if (c.place == unread)
+            CQSettingsProfile::SetReadProbe([](const QString&) { return QStringLiteral("the probe failed it"); });
+        {
+            // A FIFO once made the start wait for ever.
+            const CHangWatch watch("starting with the profile", std::chrono::seconds(20));
+            Start();
+        }
+        CQSettingsProfile::SetReadProbe({});
+        EXPECT_EQ(m_MessageBoxes.join(QLatin1Char('|')).toStdString(), c.told.toStdString());
         EXPECT_EQ(g_Settings.Percentage, 200);
 
         // The Saving Mode command still changes the setting, silently now.
@@ -130,6 +181,37 @@ TEST_F(AppTest, AProfileThatCannotBeUsedIsToldOnceAndLeftAlone)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), QStringLiteral("/proc/self/mem"));
     EXPECT_TRUE(QFileInfo(plainFile).isFile());
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QFileInfo(big).size(), qint64(1070) << 20);
+    QFile kept(unread);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), held);
+}
+
+// A profile whose reads run out of memory, as reading a huge one could.
+class COutOfMemoryProfile : public IProfile {
+public:
+    int GetProfileInt(const char*, const char*, int) override { throw std::bad_alloc(); }
+    bool WriteProfileInt(const char*, const char*, int) override { return false; }
+    std::string GetProfileString(const char*, const char*, const char*) override { throw std::bad_alloc(); }
+    bool WriteProfileString(const char*, const char*, const char*) override { return false; }
+};
+
+// Memory that runs out during the start is told in a box, not an abort;
+// the start is given up and no window stays.
+TEST_F(AppTest, MemoryThatRunsOutAtTheStartIsTold)
+{
+    QStringList commandLine{QStringLiteral("zentavo")};
+    AppOptions options;
+    QString error;
+    ASSERT_TRUE(ParseAppArguments(commandLine, &options, &error)) << error.toStdString();
+    m_pApp = std::make_unique<CZentavoApp>(std::make_unique<COutOfMemoryProfile>());
+    EXPECT_FALSE(m_pApp->InitInstance(options));
+    EXPECT_EQ(m_MessageBoxes, QStringList{QStringLiteral("Not enough memory to start Zentavo.")});
+    EXPECT_EQ(Frame(), nullptr);
+    m_pApp.reset();
 }
 
 TEST_F(AppTest, StartsMaximisedAndUntitled)

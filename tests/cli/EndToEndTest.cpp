@@ -410,6 +410,62 @@ TEST_F(RenderProgramTest, AProfileThatCannotBeReadGivesOneWarningLine)
     }
 }
 
+// A FIFO in the profile's place once made the program wait for ever, and a
+// profile of a gigabyte ran it out of memory: both are told as a profile
+// that cannot be read, the picture is drawn from the defaults, and the
+// profile stays what it was.
+TEST_F(RenderProgramTest, AProfileThatIsAFifoOrFarTooBigIsToldAndLeftAlone)
+{
+    ASSERT_TRUE(QDir().mkpath(ProfileFolder()));
+    const QByteArray path = QFile::encodeName(ProfilePath());
+    const struct {
+        const char* name;
+        QString reason;
+    } cases[] = {{"a FIFO", QStringLiteral("it is not a regular file")},
+                 {"a sparse file of 1070 MiB", QStringLiteral("it is larger than 16 MiB, far more than any profile")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ProfilePath());
+        if (std::string(c.name) == "a FIFO") {
+            ASSERT_EQ(::mkfifo(path.constData(), 0666), 0);
+        } else {
+            QFile file(ProfilePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[Zentavo]\nType=1\n");
+            ASSERT_TRUE(file.resize(qint64(1070) << 20));
+        }
+        QProcess process;
+        process.setProgram(QStringLiteral(ZENTAVO_RENDER_PATH));
+        process.setArguments({"--screen", "64x48", "--folder", Out()});
+        process.setWorkingDirectory(Work());
+        process.setProcessEnvironment(m_Env);
+        process.start();
+        // A time-out: a program that waits again fails here instead.
+        const bool finished = process.waitForFinished(30000);
+        if (!finished) {
+            process.kill();
+            process.waitForFinished();
+        }
+        ASSERT_TRUE(finished) << "still running after 30 s";
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+        EXPECT_EQ(err, QStringLiteral("zentavo-render: warning: the profile \"") + ProfilePath()
+                           + QStringLiteral("\" cannot be read (") + c.reason
+                           + QStringLiteral("); the defaults are used.\n"));
+        const QStringList printed = Lines(QString::fromUtf8(process.readAllStandardOutput()));
+        ASSERT_EQ(printed.size(), 1);
+        EXPECT_EQ(CompareImages(QImage(printed.first()), CorePicture(DefaultSettings(), ScreenMetrics{64, 48})), "");
+        QFile::remove(printed.first());
+        struct stat st;
+        ASSERT_EQ(::lstat(path.constData(), &st), 0);
+        if (std::string(c.name) == "a FIFO") {
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        } else {
+            EXPECT_EQ(st.st_size, qint64(1070) << 20);
+        }
+    }
+}
+
 TEST_F(RenderProgramTest, AMissingProfileIsNotCreated)
 {
     const ChildRun run = Render({"--screen", "64x48", "--folder", Out()});

@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <new>
 #include <sstream>
+#include <string>
 
 #include "CliTestSupport.h"
 #include "cli/RenderProgress.h"
@@ -279,6 +281,29 @@ TEST(RenderProgress, AQuickRenderShowsNothing)
         progress.Row(row);
     progress.Finish();
     EXPECT_EQ(err.str(), "");
+}
+
+// A profile whose reads run out of memory, as reading a huge one could.
+class COutOfMemoryProfile : public IProfile {
+public:
+    int GetProfileInt(const char*, const char*, int) override { throw std::bad_alloc(); }
+    bool WriteProfileInt(const char*, const char*, int) override { return false; }
+    std::string GetProfileString(const char*, const char*, const char*) override { throw std::bad_alloc(); }
+    bool WriteProfileString(const char*, const char*, const char*) override { return false; }
+};
+
+// Memory that runs out on the way is told in a line, not an abort, and
+// leaves no file.
+TEST_F(RunCliTest, MemoryThatRunsOutIsToldInALine)
+{
+    COutOfMemoryProfile profile;
+    CliEnvironment env;
+    env.pProfile = &profile;
+    const CliResult result = RunInProcess({"--screen", "64x48", "--folder", Folder()}, env);
+    EXPECT_EQ(result.exitCode, CLI_FAILED);
+    EXPECT_EQ(result.err, "zentavo-render: not enough memory\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(QDir(Folder()).isEmpty());
 }
 
 } // namespace

@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <ostream>
+#include <chrono>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "profile/QSettingsProfile.h"
+#include "profile/ProfileIniFormat.h"
 #include "tests/support/FileRewrites.h"
+#include "tests/support/HangWatch.h"
 #include "fractal/FractalSettings.h"
 
 namespace {
@@ -218,8 +226,9 @@ TEST_F(QSettingsProfileTest, FirstStartWritesTheFileAsItAlwaysWas)
 
 // A hand-edited profile: texts that are not UTF-8, commas, blanks around
 // "=", line ends of both kinds, a quoted number, keys the program does not
-// know. The load writes every text back exactly as it stood; only the keys
-// it adds are new, and the lines come in QSettings' order.
+// know, a comment. The load writes every line back exactly as it stood,
+// where it stood; only the keys it adds are new, each before the first key
+// that sorts after it.
 TEST_F(QSettingsProfileTest, TheLoadWritesEveryTextBackByteForByte)
 {
     WriteRaw(Fixture("hand-edited.conf"));
@@ -309,17 +318,105 @@ TEST_F(QSettingsProfileTest, TextsThatAreNotUtf8ComeBackAsTheSameBytes)
         EXPECT_EQ(again.GetProfileString("Zentavo", NumberedKey("T", k).c_str(), "missing"), texts[k]) << k;
 }
 
-// Profiles that cannot be used, in ways that stop root too: a folder in
-// the file's place, the file behind a link to something that cannot be read,
-// its folder under a regular file or under /proc/self.
+// What the first rewrite of a hand-edited file changes: only the values
+// written and the keys added. Everything else keeps its bytes; new lines
+// take the file's own line end.
+struct RewriteCase {
+    const char* name;
+    QByteArray before;
+    std::vector<std::pair<const char*, const char*>> writes;  // Zentavo keys and their texts, in one batch
+    QByteArray after;
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RewriteTest : public QSettingsProfileTest, public testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(RewriteTest, ChangesOnlyWhatIsWritten)
+{
+    const RewriteCase& c = GetParam();
+    WriteRaw(c.before);
+    {
+        CQSettingsProfile profile(IniPath());
+        profile.BeginBatch();
+        for (const auto& [key, text] : c.writes)
+            ASSERT_TRUE(profile.WriteProfileString("Zentavo", key, text));
+        EXPECT_TRUE(profile.EndBatch());
+    }
+    EXPECT_EQ(Shown(ReadRaw(IniPath())), Shown(c.after));
+    // What was written reads back.
+    CQSettingsProfile again(IniPath());
+    for (const auto& [key, text] : c.writes)
+        EXPECT_EQ(again.GetProfileString("Zentavo", key, "missing"), text) << key;
+}
+
+const RewriteCase REWRITE_CASES[] = {
+    {"ByteOrderMarkStays", "\xEF\xBB\xBF[Zentavo]\nSize=1.000000\n", {{"Size", "3.000000"}},
+     "\xEF\xBB\xBF[Zentavo]\nSize=3.000000\n"},
+    {"CommentsStay", "; mine\n[Zentavo]\n; the size\nSize=1.000000\n;last\n", {{"Size", "3.000000"}},
+     "; mine\n[Zentavo]\n; the size\nSize=3.000000\n;last\n"},
+    {"LinesWithoutEqualsStay", "[Zentavo]\njust words\n\n  \nSize=1.000000\n=no key\n", {{"Size", "3.000000"}},
+     "[Zentavo]\njust words\n\n  \nSize=3.000000\n=no key\n"},
+    {"ASectionWithABackslashStaysWhole", "[Other\\Sec]\nKey=v\n[Zentavo]\nSize=1.000000\n", {{"Type", "1"}},
+     "[Other\\Sec]\nKey=v\n[Zentavo]\nSize=1.000000\nType=1\n"},
+    {"KeysBeforeAnySectionGetNoHeader", "top=1\n[Zentavo]\nSize=1.000000\n", {{"Size", "3.000000"}},
+     "top=1\n[Zentavo]\nSize=3.000000\n"},
+    {"BlanksAroundTheValueStay", "[Zentavo]\nSize =  1.000000 \t\nType\t=0\n", {{"Size", "3.000000"}, {"Type", "1"}},
+     "[Zentavo]\nSize =  3.000000 \t\nType\t=1\n"},
+    {"NewKeysTakeTheFilesCrLf", "[Zentavo]\r\nSize=1.000000\r\n", {{"Size", "3.000000"}, {"Type", "1"}},
+     "[Zentavo]\r\nSize=3.000000\r\nType=1\r\n"},
+    {"ANewSectionTakesTheFilesCrLf", "[Other]\r\nK=v\r\n", {{"Size", "3.000000"}},
+     "[Other]\r\nK=v\r\n\r\n[Zentavo]\r\nSize=3.000000\r\n"},
+    {"EachLineKeepsItsOwnLineEnd", "[Zentavo]\nBound=2\r\nSize=1.000000\r\nType=0\n", {{"Size", "3.000000"}, {"Color", "5"}},
+     "[Zentavo]\nBound=2\r\nColor=5\nSize=3.000000\r\nType=0\n"},
+    {"ALastLineWithoutLineEndGetsOneOnlyWhenFollowed", "[Zentavo]\nSize=1.000000", {{"Size", "3.000000"}},
+     "[Zentavo]\nSize=3.000000"},
+    {"ALastLineWithoutLineEndBeforeANewKey", "[Zentavo]\r\nSize=1.000000", {{"Type", "1"}},
+     "[Zentavo]\r\nSize=1.000000\r\nType=1\r\n"},
+    {"ANewKeyGoesBeforeTheFirstThatSortsAfterIt", "[Zentavo]\nType=0\nBound=2.000000\nXPos=1\n", {{"Size", "3.000000"}},
+     "[Zentavo]\nSize=3.000000\nType=0\nBound=2.000000\nXPos=1\n"},
+    {"TheLastOfEqualKeysIsTheOneWritten", "[Zentavo]\nSize=1.0\nSize=2.0\n", {{"Size", "3.000000"}},
+     "[Zentavo]\nSize=1.0\nSize=3.000000\n"},
+    {"ASectionInTwoPartsKeepsBoth", "[Zentavo]\nSize=1\n[Other]\nK=v\n[Zentavo]\nType=0\n",
+     {{"Size", "3.000000"}, {"Type", "1"}, {"XPos", "0.5"}},
+     "[Zentavo]\nSize=3.000000\n[Other]\nK=v\n[Zentavo]\nType=1\nXPos=0.5\n"},
+    {"AnEmptyFileGetsQSettingsLines", "", {{"Size", "3.000000"}, {"Function", "z = z * z + c"}},
+     "[Zentavo]\nFunction=\"z = z * z + c\"\nSize=3.000000\n"},
+    {"ANewSectionAfterABlankLineGetsNoSecondOne", "[Other]\nK=v\n\n", {{"Size", "3.000000"}},
+     "[Other]\nK=v\n\n[Zentavo]\nSize=3.000000\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(HandEdited, RewriteTest, testing::ValuesIn(REWRITE_CASES),
+                         [](const testing::TestParamInfo<RewriteCase>& info) { return std::string(info.param.name); });
+
+// Profiles that cannot be used, in ways that stop root too: a folder or a
+// FIFO in the file's place, the file behind a link to something that
+// cannot be read, a file far bigger than any profile, its folder under a
+// regular file or under /proc/self. And a file whose read fails while it
+// could be written, as no file permission can stop root: its read made to
+// fail through the probe, or, for a user other than root, by taking its
+// read permission away.
 struct UnusableCase {
     const char* name;
-    bool bReading;  // the problem shows when reading, not only when writing
+    bool bReading;       // the problem shows when reading, not only when writing
+    const char* reason;  // what the problem says, where it is always the same
 };
+
+void PrintTo(const UnusableCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+constexpr const char* PROBE_REASON = "the probe could not read it";
 
 class UnusableProfileTest : public QSettingsProfileTest,
                             public testing::WithParamInterface<UnusableCase> {
 protected:
+    void TearDown() override { CQSettingsProfile::SetReadProbe({}); }
+
     QString MakeUnusable()
     {
         const std::string name = GetParam().name;
@@ -327,8 +424,28 @@ protected:
             EXPECT_TRUE(QDir().mkpath(IniPath()));
             return IniPath();
         }
+        if (name == "FifoInItsPlace") {
+            EXPECT_EQ(::mkfifo(QFile::encodeName(IniPath()).constData(), 0666), 0);
+            return IniPath();
+        }
         if (name == "LinkToUnreadableFile") {
             EXPECT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), IniPath()));
+            return IniPath();
+        }
+        if (name == "FarBiggerThanAnyProfile") {
+            // Sparse: as big as the one that ran out of memory, and cheap.
+            WriteRaw("[Zentavo]\nType=1\n");
+            EXPECT_TRUE(QFile::resize(IniPath(), qint64(1070) << 20));
+            return IniPath();
+        }
+        if (name == "ReadFailsWhereAWriteWouldNot") {
+            WriteRaw("[Zentavo]\nType=1\n");
+            CQSettingsProfile::SetReadProbe([](const QString&) { return QString::fromLatin1(PROBE_REASON); });
+            return IniPath();
+        }
+        if (name == "NoReadPermission") {
+            WriteRaw("[Zentavo]\nType=1\n");
+            EXPECT_TRUE(QFile::setPermissions(IniPath(), QFileDevice::WriteOwner));
             return IniPath();
         }
         if (name == "PathThroughARegularFile") {
@@ -343,10 +460,15 @@ protected:
 
 TEST_P(UnusableProfileTest, SaysOnceWhyAndWritesNothing)
 {
+    if (std::string(GetParam().name) == "NoReadPermission" && ::geteuid() == 0)
+        GTEST_SKIP() << "root reads the file all the same; ReadFailsWhereAWriteWouldNot stands for it";
     const QString path = MakeUnusable();
     const QFileInfo before(path);
+    const QByteArray bytesBefore = before.isFile() && before.size() < 4096 ? ReadRaw(path) : QByteArray();
     std::vector<CQSettingsProfile::Problem> told;
     {
+        // A FIFO once made QSettings wait for ever before the check ran.
+        const CHangWatch watch("opening the profile", std::chrono::seconds(20));
         CQSettingsProfile profile(path);
         EXPECT_EQ(profile.ReadProblem().has_value(), GetParam().bReading);
         if (profile.ReadProblem()) {
@@ -356,32 +478,94 @@ TEST_P(UnusableProfileTest, SaysOnceWhyAndWritesNothing)
         FractalSettings settings;
         LoadSettings(settings, profile);
         EXPECT_EQ(settings.Size, 2.0);
+        EXPECT_EQ(settings.Type, 0);
         profile.SetProblemHandler([&told](const CQSettingsProfile::Problem& problem) { told.push_back(problem); });
         EXPECT_FALSE(profile.WriteProfileInt("Zentavo", "Type", 2));
         EXPECT_FALSE(profile.WriteProfileString("Zentavo", "Size", "1.000000"));
         // What is set still holds while the program runs.
         EXPECT_EQ(profile.GetProfileInt("Zentavo", "Type", 0), 2);
+        EXPECT_EQ(profile.GetProfileString("Zentavo", "Size", ""), "1.000000");
     }
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told.front().path, path);
     EXPECT_EQ(told.front().bReading, GetParam().bReading);
     EXPECT_FALSE(told.front().reason.isEmpty());
+    if (GetParam().reason != nullptr) {
+        EXPECT_EQ(told.front().reason.toStdString(), GetParam().reason);
+    }
     // Whatever stood there is left as it was.
     const QFileInfo after(path);
     EXPECT_EQ(after.exists(), before.exists());
     EXPECT_EQ(after.isDir(), before.isDir());
     EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(after.isFile(), before.isFile());
+    EXPECT_EQ(after.size(), before.size());
     if (before.isDir()) {
         EXPECT_TRUE(QDir(path).isEmpty());
     }
+    if (!bytesBefore.isEmpty()) {
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(ReadRaw(path), bytesBefore);
+    }
+    EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+              path.startsWith(m_Dir.path()) ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, UnusableProfileTest,
-                         testing::Values(UnusableCase{"FolderInItsPlace", true},
-                                         UnusableCase{"LinkToUnreadableFile", true},
-                                         UnusableCase{"PathThroughARegularFile", false},
-                                         UnusableCase{"UnderProcSelf", false}),
+                         testing::Values(UnusableCase{"FolderInItsPlace", true, "it is a folder"},
+                                         UnusableCase{"FifoInItsPlace", true, "it is not a regular file"},
+                                         UnusableCase{"LinkToUnreadableFile", true, nullptr},
+                                         UnusableCase{"FarBiggerThanAnyProfile", true,
+                                                      "it is larger than 16 MiB, far more than any profile"},
+                                         UnusableCase{"ReadFailsWhereAWriteWouldNot", true, PROBE_REASON},
+                                         UnusableCase{"NoReadPermission", true, nullptr},
+                                         UnusableCase{"PathThroughARegularFile", false, nullptr},
+                                         UnusableCase{"UnderProcSelf", false, nullptr}),
                          [](const testing::TestParamInfo<UnusableCase>& info) { return std::string(info.param.name); });
+
+// Up to the limit a file is read as a profile, however big.
+TEST_F(QSettingsProfileTest, AFileJustBelowTheLimitIsRead)
+{
+    QByteArray ini = "[Zentavo]\nType=3\n";
+    ini += QByteArray(CQSettingsProfile::MAX_PROFILE_BYTES - ini.size() - 1, ';');
+    ini += '\n';
+    ASSERT_EQ(ini.size(), CQSettingsProfile::MAX_PROFILE_BYTES);
+    WriteRaw(ini);
+    CQSettingsProfile profile(IniPath());
+    EXPECT_FALSE(profile.ReadProblem().has_value());
+    EXPECT_EQ(profile.GetProfileInt("Zentavo", "Type", 0), 3);
+}
+
+// The user's own profile is the file QSettings keeps for the program's
+// organisation and name, looked at before it is read: a FIFO there is told.
+TEST_F(QSettingsProfileTest, TheUsersProfileIsWhereQSettingsKeepsItAndLookedAtFirst)
+{
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_Dir.filePath(QStringLiteral("config")))));
+    const QString expected = QSettings(ProfileIniFormat(), QSettings::UserScope,
+                                       QStringLiteral("Local AppWizard-Generated Applications"),
+                                       QStringLiteral("Zentavo"))
+                                 .fileName();
+    {
+        CQSettingsProfile user;
+        EXPECT_EQ(user.FileName(), expected);
+        EXPECT_TRUE(user.WriteProfileInt("Zentavo", "Type", 1));
+    }
+    EXPECT_TRUE(QFileInfo(expected).isFile());
+    ASSERT_TRUE(QFile::remove(expected));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(expected).constData(), 0666), 0);
+    {
+        const CHangWatch watch("opening the user's profile", std::chrono::seconds(20));
+        CQSettingsProfile user;
+        ASSERT_TRUE(user.ReadProblem().has_value());
+        EXPECT_EQ(user.ReadProblem()->path, expected);
+        EXPECT_EQ(user.ReadProblem()->reason, QStringLiteral("it is not a regular file"));
+    }
+    if (saved.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", saved);
+}
 
 TEST_F(QSettingsProfileTest, AProfileThatWorksHasNoProblem)
 {
