@@ -118,7 +118,7 @@ bool ResolveTarget(const std::string& path, std::string* destination, bool* exis
             return true;
         char* real = ::realpath(path.c_str(), nullptr);
         if (real == nullptr)
-            return false;
+            return errno == ENOENT;  // led by the system to a file that no path names
         const std::string resolved = real;
         std::free(real);
         // The links of /proc lead to files without going through a path:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -139,7 +140,11 @@ std::string LinkText(const std::string& path)
 class ThroughALink : public testing::TestWithParam<LinkCase> {};
 
 // The text "@pipe" stands for the descriptor link of a pipe's write end,
-// as /dev/stdout is while standard output is a pipe.
+// as /dev/stdout is while standard output is a pipe; "@open" for that of the
+// plain file, open as standard output is when it goes to a file; "@deleted"
+// for that of a file deleted while open, which no path names any more (the
+// system shows it as its old path with " (deleted)": "@deleted-named" makes
+// a file of that name too, which must stay as it is).
 TEST_P(ThroughALink, IsWrittenThroughOrRefusedAndStaysALink)
 {
     const LinkCase& c = GetParam();
@@ -151,11 +156,25 @@ TEST_P(ThroughALink, IsWrittenThroughOrRefusedAndStaysALink)
         fs::create_directory(dir.File(c.folder));
     if (c.plain != nullptr)
         std::ofstream(dir.File(c.plain)) << "plain";
+    const int openFd = c.plain != nullptr ? ::open(dir.File(c.plain).c_str(), O_RDONLY) : -1;
+    const std::string deletedPath = dir.File("deleted.bmp");
+    std::ofstream(deletedPath) << "deleted";
+    const int deletedFd = ::open(deletedPath.c_str(), O_RDONLY);
+    ASSERT_GE(deletedFd, 0);
+    ASSERT_EQ(::unlink(deletedPath.c_str()), 0);
+    const std::string deletedName = deletedPath + " (deleted)";
+    const bool named = !c.links.empty() && c.links.front().second == "@deleted-named";
+    if (named)
+        std::ofstream(deletedName) << "another";
     std::vector<std::pair<std::string, std::string>> links;
     for (const auto& [name, given] : c.links) {
         std::string text = given;
         if (text == "@pipe")
             text = "/proc/self/fd/" + std::to_string(pipeFds[1]);
+        else if (text == "@open")
+            text = "/proc/self/fd/" + std::to_string(openFd);
+        else if (text == "@deleted" || text == "@deleted-named")
+            text = "/proc/self/fd/" + std::to_string(deletedFd);
         else if (text.front() == '@')
             text = dir.File(text.substr(1));  // absolute
         ASSERT_EQ(::symlink(text.c_str(), dir.File(name).c_str()), 0) << name;
@@ -170,6 +189,9 @@ TEST_P(ThroughALink, IsWrittenThroughOrRefusedAndStaysALink)
                                   [&](const BitmapFailure& f) { failures.push_back(f); });
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
+    ::close(deletedFd);
+    if (openFd >= 0)
+        ::close(openFd);
 
     if (c.written != nullptr) {
         EXPECT_TRUE(saved);
@@ -190,6 +212,9 @@ TEST_P(ThroughALink, IsWrittenThroughOrRefusedAndStaysALink)
         EXPECT_EQ(LinkText(path), text) << path;
     }
     EXPECT_EQ(Names(dir.Path()), expectedNames);  // nothing else made, no temporary left
+    if (named) {
+        EXPECT_EQ(ReadAll(deletedName).size(), 7u) << "the file that has the deleted one's name changed";
+    }
 }
 
 const LinkCase LINK_CASES[] = {
@@ -207,6 +232,10 @@ const LinkCase LINK_CASES[] = {
     {"InALoop", {{"picture.bmp", "second.bmp"}, {"second.bmp", "picture.bmp"}}, nullptr, nullptr, nullptr, ELOOP},
     {"ToAFolder", {{"picture.bmp", "sub"}}, "sub", nullptr, nullptr, 0},
     {"ToAPipesDescriptor", {{"picture.bmp", "@pipe"}}, nullptr, nullptr, nullptr, 0},
+    {"ToAnOpenFilesDescriptor", {{"picture.bmp", "@open"}}, nullptr, "plain.bmp", "plain.bmp", 0},
+    {"ToADeletedFilesDescriptor", {{"picture.bmp", "@deleted"}}, nullptr, nullptr, nullptr, 0},
+    {"ToADeletedFilesDescriptorBesideAFileOfItsShownName", {{"picture.bmp", "@deleted-named"}}, nullptr, nullptr,
+     nullptr, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Links, ThroughALink, testing::ValuesIn(LINK_CASES),
