@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -482,15 +484,42 @@ private:
 
 LastRead g_LastRead;
 
+// Whether there is memory for what QSettings does with the keys a read
+// gives it: a copy of its own, and another merged with the keys set when it
+// writes them. A block of that size is asked for and given back at once.
+bool RoomForQSettings(qsizetype keys)
+{
+    constexpr std::size_t BYTES_PER_KEY = 512;  // a few times what a key costs each copy
+    constexpr std::size_t BYTES_BESIDE = std::size_t(4) << 20;
+    // Volatile, so that the request is not left out as unused.
+    void* volatile room = std::malloc(BYTES_BESIDE + static_cast<std::size_t>(keys) * BYTES_PER_KEY);
+    const bool enough = room != nullptr;
+    std::free(room);
+    return enough;
+}
+
+// QSettings does not expect its format to throw, and memory that runs out
+// inside it leaves it half built: memory that runs out in the reader, or
+// would run out in QSettings after it, is a file QSettings is told it
+// cannot read; in the writer, a file that could not be written.
 bool ReadProfileIni(QIODevice& device, QSettings::SettingsMap& map)
 {
-    auto lines = std::make_shared<const IniLines>(device.readAll());
-    for (const IniLines::Line& line : lines->Lines()) {
-        if (line.kind == IniLines::Kind::Entry)
-            map.insert(line.key, ValueText(lines->Value(line)));
+    try {
+        auto lines = std::make_shared<const IniLines>(device.readAll());
+        for (const IniLines::Line& line : lines->Lines()) {
+            if (line.kind == IniLines::Kind::Entry)
+                map.insert(line.key, ValueText(lines->Value(line)));
+        }
+        if (!RoomForQSettings(map.size())) {
+            map.clear();
+            return false;
+        }
+        g_LastRead.Keep(FileNameOf(device), std::move(lines));
+        return true;
+    } catch (const std::bad_alloc&) {
+        map.clear();
+        return false;
     }
-    g_LastRead.Keep(FileNameOf(device), std::move(lines));
-    return true;
 }
 
 // The file as it is now, for the writer: a value that is written back
@@ -541,7 +570,7 @@ QByteArray SectionHeader(const QString& name)
 // file's own line end. Comments, blank lines, lines without "=", the
 // byte-order mark and the sections' headers stay as they are. A new file
 // comes out as QSettings' INI writer writes one.
-bool WriteProfileIni(QIODevice& device, const QSettings::SettingsMap& map)
+bool WriteLines(QIODevice& device, const QSettings::SettingsMap& map)
 {
     const std::shared_ptr<const IniLines> lines = CurrentFile(device);
     const IniLines& current = *lines;
@@ -654,6 +683,15 @@ bool WriteProfileIni(QIODevice& device, const QSettings::SettingsMap& map)
         appendKeys(out, section, inNewSections.value(section));
     }
     return device.write(out) == out.size();
+}
+
+bool WriteProfileIni(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    try {
+        return WriteLines(device, map);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 } // namespace

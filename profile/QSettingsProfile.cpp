@@ -56,7 +56,8 @@ QString ReadProblemReason(const QString& path, const CQSettingsProfile::ReadProb
     if (!info.isFile())
         return QStringLiteral("it is not a regular file");
     if (info.size() > CQSettingsProfile::MAX_PROFILE_BYTES)
-        return QStringLiteral("it is larger than 16 MiB, far more than any profile");
+        return QStringLiteral("it is larger than %1 MiB, far more than any profile")
+            .arg(CQSettingsProfile::MAX_PROFILE_BYTES >> 20);
     if (probe)
         return probe(path);
     QFile file(path);
@@ -116,6 +117,12 @@ void CQSettingsProfile::Open(const QString& path)
         return;
     }
     m_Settings = std::make_unique<QSettings>(path, ProfileIniFormat());
+    // The format's reader fails only when memory runs out.
+    if (m_Settings->status() == QSettings::FormatError) {
+        m_Settings.reset();
+        m_ReadProblem = Problem{absolute, QStringLiteral("there is not enough memory to read it"), true};
+        Report(*m_ReadProblem);
+    }
 }
 
 QString CQSettingsProfile::FileName() const

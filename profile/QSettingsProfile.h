@@ -49,9 +49,11 @@ public:
     // already. Later problems are not told again.
     void SetProblemHandler(ProblemHandler handler);
 
-    // A file above this size is no profile (one holds eleven short keys) and
-    // is not read: reading it would take seconds and gigabytes.
-    static constexpr qint64 MAX_PROFILE_BYTES = qint64(16) << 20;
+    // A file above this size is no profile (one holds eleven short keys, a
+    // few hundred bytes) and is not read: a file of this size full of keys
+    // takes most of a second and some 50 MB to read, and the time and the
+    // memory grow with the size.
+    static constexpr qint64 MAX_PROFILE_BYTES = qint64(1) << 20;
 
     // How the file is tried before QSettings reads it: the reason it cannot
     // be read, or an empty text. Tests put one in place that fails a file

@@ -139,7 +139,7 @@ TEST_F(AppTest, AProfileThatCannotBeUsedIsToldOnceAndLeftAlone)
         {folder, unreadable(folder, QStringLiteral("it is a folder"))},
         {link, unreadable(link, system(EIO))},
         {fifo, unreadable(fifo, QStringLiteral("it is not a regular file"))},
-        {big, unreadable(big, QStringLiteral("it is larger than 16 MiB, far more than any profile"))},
+        {big, unreadable(big, QStringLiteral("it is larger than 1 MiB, far more than any profile"))},
         {unread, unreadable(unread, QStringLiteral("the probe failed it"))},
         {throughFile, unsaved(throughFile, system(ENOTDIR))},
         {underProc, unsaved(underProc, system(ENOENT))},

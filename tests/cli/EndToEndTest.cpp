@@ -12,13 +12,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "CliTestSupport.h"
 #include "expr/ExpressionEngine.h"
+#include "profile/QSettingsProfile.h"
 
 // Failures show texts as texts.
 void PrintTo(const QString& text, std::ostream* out)
@@ -422,7 +426,7 @@ TEST_F(RenderProgramTest, AProfileThatIsAFifoOrFarTooBigIsToldAndLeftAlone)
         const char* name;
         QString reason;
     } cases[] = {{"a FIFO", QStringLiteral("it is not a regular file")},
-                 {"a sparse file of 1070 MiB", QStringLiteral("it is larger than 16 MiB, far more than any profile")}};
+                 {"a sparse file of 1070 MiB", QStringLiteral("it is larger than 1 MiB, far more than any profile")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(ProfilePath());
@@ -464,6 +468,89 @@ TEST_F(RenderProgramTest, AProfileThatIsAFifoOrFarTooBigIsToldAndLeftAlone)
             EXPECT_EQ(st.st_size, qint64(1070) << 20);
         }
     }
+}
+
+// Memory that runs out while the profile is read, or later in what is done
+// with what was read, is told: under every limit of its address space the
+// program draws its picture (from the defaults, with a warning, when the
+// profile could not be read) or ends with a line that says why, never by a
+// signal without a word. The profile is as big as one may be, every line a
+// key, and stays as it was.
+TEST_F(RenderProgramTest, UnderEveryMemoryLimitTheRunEndsWithItsPictureOrAWord)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any limit tried here";
+#endif
+    ASSERT_TRUE(QDir().mkpath(ProfileFolder()));
+    QByteArray keys = "[Zentavo]\nType=1\n";
+    for (int k = 0; keys.size() < CQSettingsProfile::MAX_PROFILE_BYTES - 16; ++k)
+        keys += 'k' + QByteArray::number(k) + "=v\n";
+    {
+        QFile file(ProfilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(keys), keys.size());
+    }
+    const QString tooLittle = QStringLiteral("zentavo-render: warning: the profile \"") + ProfilePath()
+        + QStringLiteral("\" cannot be read (there is not enough memory to read it); the defaults are used.\n");
+
+    constexpr rlim_t MIB = rlim_t(1) << 20;
+    std::vector<rlim_t> limits;
+    for (rlim_t limit = 40 * MIB; limit <= 320 * MIB; limit += 4 * MIB)
+        limits.push_back(limit);
+    int read = 0;
+    int told = 0;
+    constexpr std::size_t AT_ONCE = 6;
+    for (std::size_t first = 0; first < limits.size(); first += AT_ONCE) {
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (std::size_t i = first; i < limits.size() && i < first + AT_ONCE; ++i) {
+            auto process = std::make_unique<QProcess>();
+            const rlim_t limit = limits[i];
+            process->setChildProcessModifier([limit] {
+                const struct rlimit space = {limit, limit};
+                ::setrlimit(RLIMIT_AS, &space);
+            });
+            process->setProgram(QStringLiteral(ZENTAVO_RENDER_PATH));
+            process->setArguments({"--screen", "64x48", "--folder", Out()});
+            process->setWorkingDirectory(Work());
+            process->setProcessEnvironment(m_Env);
+            process->start();
+            runs.push_back(std::move(process));
+        }
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            QProcess& process = *runs[k];
+            SCOPED_TRACE("address space of " + std::to_string(limits[first + k] / MIB) + " MiB");
+            if (process.error() == QProcess::FailedToStart)
+                continue;  // the system could not even start it there
+            ASSERT_TRUE(process.waitForFinished(240000));
+            const QString err = QString::fromUtf8(process.readAllStandardError());
+            const QStringList printed = Lines(QString::fromUtf8(process.readAllStandardOutput()));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by a signal; it said: " << err.toStdString();
+            if (process.exitStatus() != QProcess::NormalExit)
+                continue;
+            if (process.exitCode() != 0) {
+                // Told by the program, or by the system's loader before it.
+                EXPECT_EQ(Lines(err).size(), 1) << err.toStdString();
+                EXPECT_TRUE(err.endsWith(QLatin1Char('\n'))) << err.toStdString();
+                EXPECT_TRUE(printed.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(printed.size(), 1) << err.toStdString();
+            QFile::remove(printed.first());
+            if (err.isEmpty()) {
+                ++read;
+            } else {
+                EXPECT_EQ(err, tooLittle);
+                ++told;
+            }
+        }
+    }
+    // Both ways were taken: the limits reach from too little to enough.
+    EXPECT_GT(read, 0);
+    EXPECT_GT(told, 0);
+    QFile file(ProfilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == keys) << "the profile changed";
+    EXPECT_EQ(FilesIn(Out()), QStringList());
 }
 
 TEST_F(RenderProgramTest, AMissingProfileIsNotCreated)
