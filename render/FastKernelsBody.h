@@ -310,8 +310,16 @@ inline void SquareStep(v4& d, v4& t, const v4& cr, const v4& ci, v4& re, v4& im,
     t = p + p;
 }
 
-// Steps the fixed groups take before a point goes to the long loop.
-constexpr int FIRST_STEPS = 8;
+// Steps the fixed groups take before a point goes to the long loop. Most
+// points near the set that outlast a few steps escape within some dozens:
+// a group steps on while any lane is inside, its escaped lanes idle, and
+// that still costs less than handing each of those points through the
+// long loop, which stops at every escape (the default view: about a
+// quarter faster than with 8 steps; 96 to 160 measured alike; fewer than
+// CFractal::MAX_ITERATIONS, so that every point the long loop takes has a
+// step left).
+constexpr int FIRST_STEPS = 96;
+static_assert(FIRST_STEPS < CFractal::MAX_ITERATIONS);
 
 template <int V, bool POINT_IS_C, bool RECORD>
 class SquareFeed {
