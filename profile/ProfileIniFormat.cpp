@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -484,15 +485,26 @@ private:
 
 LastRead g_LastRead;
 
+std::mutex g_MemoryRequestMutex;
+ProfileMemoryRequest g_MemoryRequest;
+
 // Whether there is memory for what QSettings does with the keys a read
 // gives it: a copy of its own, and another merged with the keys set when it
-// writes them. A block of that size is asked for and given back at once.
+// writes them.
 bool RoomForQSettings(qsizetype keys)
 {
     constexpr std::size_t BYTES_PER_KEY = 512;  // a few times what a key costs each copy
     constexpr std::size_t BYTES_BESIDE = std::size_t(4) << 20;
+    const std::size_t bytes = BYTES_BESIDE + static_cast<std::size_t>(keys) * BYTES_PER_KEY;
+    ProfileMemoryRequest request;
+    {
+        const std::lock_guard<std::mutex> lock(g_MemoryRequestMutex);
+        request = g_MemoryRequest;
+    }
+    if (request)
+        return request(bytes);
     // Volatile, so that the request is not left out as unused.
-    void* volatile room = std::malloc(BYTES_BESIDE + static_cast<std::size_t>(keys) * BYTES_PER_KEY);
+    void* volatile room = std::malloc(bytes);
     const bool enough = room != nullptr;
     std::free(room);
     return enough;
@@ -715,6 +727,12 @@ QSettings::Format ProfileIniFormat()
     static const QSettings::Format format =
         QSettings::registerFormat(QStringLiteral("conf"), ReadProfileIni, WriteProfileIni, Qt::CaseSensitive);
     return format;
+}
+
+void SetProfileMemoryRequest(ProfileMemoryRequest request)
+{
+    const std::lock_guard<std::mutex> lock(g_MemoryRequestMutex);
+    g_MemoryRequest = std::move(request);
 }
 
 QString ProfileValueText(const QVariant& value)

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 // Profile texts as QStrings and back, without loss: valid UTF-8 becomes its
@@ -24,4 +26,11 @@ QSettings::Format ProfileIniFormat();
 
 // The text of a stored value.
 QString ProfileValueText(const QVariant& value);
+
+// How the reader asks whether the memory QSettings needs for what was read
+// is there: given the bytes, true when it is. Tests put one in place that
+// refuses, as a process short of memory would; an empty one is the real
+// request, a block asked for and given back at once.
+using ProfileMemoryRequest = std::function<bool(std::size_t bytes)>;
+void SetProfileMemoryRequest(ProfileMemoryRequest request);
 

@@ -29,6 +29,7 @@
 #include "app/MainFrame.h"
 #include "app/Resource.h"
 #include "fractal/FractalSettings.h"
+#include "profile/ProfileIniFormat.h"
 #include "profile/QSettingsProfile.h"
 #include "tests/support/FileRewrites.h"
 #include "tests/support/HangWatch.h"
@@ -113,7 +114,8 @@ TEST_F(AppTest, AProfileThatCannotBeUsedIsToldOnceAndLeftAlone)
     const QByteArray held = "[Zentavo]\nPercentage=300\n";
     const QString big = m_Dir.filePath(QStringLiteral("big.ini"));
     const QString unread = m_Dir.filePath(QStringLiteral("unread.ini"));
-    for (const QString& file : {big, unread}) {
+    const QString shortOfMemory = m_Dir.filePath(QStringLiteral("short-of-memory.ini"));
+    for (const QString& file : {big, unread, shortOfMemory}) {
         QFile profile(file);
         ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
         profile.write(held);
@@ -141,6 +143,7 @@ TEST_F(AppTest, AProfileThatCannotBeUsedIsToldOnceAndLeftAlone)
         {fifo, unreadable(fifo, QStringLiteral("it is not a regular file"))},
         {big, unreadable(big, QStringLiteral("it is larger than 1 MiB, far more than any profile"))},
         {unread, unreadable(unread, QStringLiteral("the probe failed it"))},
+        {shortOfMemory, unreadable(shortOfMemory, QStringLiteral("there is not enough memory to read it"))},
         {throughFile, unsaved(throughFile, system(ENOTDIR))},
         {underProc, unsaved(underProc, system(ENOENT))},
     };
@@ -150,12 +153,15 @@ TEST_F(AppTest, AProfileThatCannotBeUsedIsToldOnceAndLeftAlone)
         m_MessageBoxes.clear();
         if (c.place == unread)
             CQSettingsProfile::SetReadProbe([](const QString&) { return QStringLiteral("the probe failed it"); });
+        if (c.place == shortOfMemory)
+            SetProfileMemoryRequest([](std::size_t) { return false; });
         {
             // A FIFO once made the start wait for ever.
             const CHangWatch watch("starting with the profile", std::chrono::seconds(20));
             Start();
         }
         CQSettingsProfile::SetReadProbe({});
+        SetProfileMemoryRequest({});
         EXPECT_EQ(m_MessageBoxes.join(QLatin1Char('|')).toStdString(), c.told.toStdString());
         EXPECT_EQ(g_Settings.Percentage, 200);
 
@@ -185,9 +191,11 @@ TEST_F(AppTest, AProfileThatCannotBeUsedIsToldOnceAndLeftAlone)
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(QFileInfo(big).size(), qint64(1070) << 20);
-    QFile kept(unread);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), held);
+    for (const QString& file : {unread, shortOfMemory}) {
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), held) << file.toStdString();
+    }
 }
 
 // A profile whose reads run out of memory, as reading a huge one could.

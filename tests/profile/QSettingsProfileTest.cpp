@@ -398,7 +398,8 @@ INSTANTIATE_TEST_SUITE_P(HandEdited, RewriteTest, testing::ValuesIn(REWRITE_CASE
 // regular file or under /proc/self. And a file whose read fails while it
 // could be written, as no file permission can stop root: its read made to
 // fail through the probe, or, for a user other than root, by taking its
-// read permission away.
+// read permission away; or read with too little memory left for what
+// QSettings does with it.
 struct UnusableCase {
     const char* name;
     bool bReading;       // the problem shows when reading, not only when writing
@@ -415,7 +416,11 @@ constexpr const char* PROBE_REASON = "the probe could not read it";
 class UnusableProfileTest : public QSettingsProfileTest,
                             public testing::WithParamInterface<UnusableCase> {
 protected:
-    void TearDown() override { CQSettingsProfile::SetReadProbe({}); }
+    void TearDown() override
+    {
+        CQSettingsProfile::SetReadProbe({});
+        SetProfileMemoryRequest({});
+    }
 
     QString MakeUnusable()
     {
@@ -441,6 +446,11 @@ protected:
         if (name == "ReadFailsWhereAWriteWouldNot") {
             WriteRaw("[Zentavo]\nType=1\n");
             CQSettingsProfile::SetReadProbe([](const QString&) { return QString::fromLatin1(PROBE_REASON); });
+            return IniPath();
+        }
+        if (name == "TooLittleMemoryForWhatWasRead") {
+            WriteRaw("[Zentavo]\nType=1\n");
+            SetProfileMemoryRequest([](std::size_t) { return false; });
             return IniPath();
         }
         if (name == "NoReadPermission") {
@@ -518,6 +528,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, UnusableProfileTest,
                                          UnusableCase{"FarBiggerThanAnyProfile", true,
                                                       "it is larger than 1 MiB, far more than any profile"},
                                          UnusableCase{"ReadFailsWhereAWriteWouldNot", true, PROBE_REASON},
+                                         UnusableCase{"TooLittleMemoryForWhatWasRead", true,
+                                                      "there is not enough memory to read it"},
                                          UnusableCase{"NoReadPermission", true, nullptr},
                                          UnusableCase{"PathThroughARegularFile", false, nullptr},
                                          UnusableCase{"UnderProcSelf", false, nullptr}),
