@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -39,11 +40,7 @@ bool CBitmapStream::Begin(int width, int height, int bitsPerPixel)
                                    : static_cast<int>(std::max<std::size_t>(
                                          1, std::min<std::size_t>(static_cast<std::size_t>(height),
                                                                   BAND_BYTES / m_nRowBytes)));
-    try {
-        m_Written.assign(static_cast<std::size_t>(height), false);
-    } catch (const std::bad_alloc&) {
-        m_bFailed = true;
-    }
+    m_Written.clear();
     m_Band.reset(new (std::nothrow) uint8_t[static_cast<std::size_t>(m_nBandRows) * m_nRowBytes + 1]);
     if (!m_Band || m_bFailed) {
         m_bFailed = true;
@@ -89,6 +86,35 @@ uint8_t* CBitmapStream::WholeRow(int row)
     return Place(row, false);
 }
 
+bool CBitmapStream::MarkWritten(int row)
+{
+    try {
+        // The run that starts at or before the row, if any.
+        auto run = m_Written.upper_bound(row);
+        if (run != m_Written.begin() && std::prev(run)->second >= row) {
+            --run;
+            if (run->second > row)
+                return true;  // written before
+            run->second = row + 1;
+        } else {
+            run = m_Written.emplace_hint(run, row, row + 1);
+        }
+        // Joined with the run that now follows without a gap.
+        const auto next = std::next(run);
+        if (next != m_Written.end() && next->first == run->second) {
+            run->second = next->second;
+            m_Written.erase(next);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        m_bFailed = true;
+        m_File.Abandon();
+        if (m_Report)
+            m_Report(BitmapFailure{STEP_GLOBALALLOC, "", std::strerror(ENOMEM), ENOMEM});
+        return false;
+    }
+}
+
 uint8_t* CBitmapStream::Place(int row, bool clear)
 {
     if (m_bFailed || row < 0 || row >= m_nHeight)
@@ -100,7 +126,8 @@ uint8_t* CBitmapStream::Place(int row, bool clear)
         m_nCount = std::min(m_nBandRows, m_nHeight - row);
         m_nCleared = -1;
     }
-    m_Written[static_cast<std::size_t>(row)] = true;
+    if (!MarkWritten(row))
+        return nullptr;
     uint8_t* at = m_Band.get() + static_cast<std::size_t>(m_nFirst + m_nCount - 1 - row) * m_nRowBytes;
     // A row filled a pixel at a time starts clear, once; a whole row only
     // needs its padding clear.
@@ -119,7 +146,9 @@ bool CBitmapStream::Finish()
 {
     if (!Flush())
         return false;
-    if (std::find(m_Written.begin(), m_Written.end(), false) != m_Written.end()) {
+    const bool whole = m_nHeight == 0 || (m_Written.size() == 1 && m_Written.begin()->first == 0
+                                          && m_Written.begin()->second == m_nHeight);
+    if (!whole) {
         m_bFailed = true;
         m_File.Abandon();
         if (m_Report)

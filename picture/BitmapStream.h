@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ public:
 
 private:
     bool Flush();
+    bool MarkWritten(int row);
     uint8_t* Place(int row, bool clear);
 
     CWholeFile& m_File;
@@ -55,6 +57,9 @@ private:
     int m_nCount = 0;     // rows in the band
     int m_nCleared = -1;  // the row Row() cleared last
     std::unique_ptr<uint8_t[]> m_Band;
-    std::vector<bool> m_Written;
+    // The rows written, as runs of rows: the first row of each run and the
+    // row after it. Rows come mostly in order, so there are few runs
+    // however tall the picture.
+    std::map<int, int> m_Written;
     bool m_bFailed = false;
 };

@@ -1,6 +1,7 @@
 // A bitmap written as its rows are drawn: the same file as the whole
 // picture saved at once, whatever order the rows come in, and nothing when
 // a row is missing.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,61 @@ TEST(BitmapStreamTest, AMissingRowLeavesNothing)
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].Message(), "GetDIBits: some rows of the picture were never drawn");
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// The rows written are kept as runs, not one mark per row: every order
+// that covers the picture completes it, and one row left out anywhere is
+// found.
+TEST(BitmapStreamTest, RowsInScatteredOrdersAreCountedAndAGapAnywhereIsFound)
+{
+    const int height = 40;
+    std::vector<int> bottomUp;
+    std::vector<int> evensThenOdds;
+    std::vector<int> outsideIn;
+    for (int row = height - 1; row >= 0; --row)
+        bottomUp.push_back(row);
+    for (int start : {0, 1})
+        for (int row = start; row < height; row += 2)
+            evensThenOdds.push_back(row);
+    for (int k = 0; k < height / 2; ++k) {
+        outsideIn.push_back(k);
+        outsideIn.push_back(height - 1 - k);
+    }
+    const auto without = [](std::vector<int> order, int row) {
+        order.erase(std::find(order.begin(), order.end(), row));
+        return order;
+    };
+    const struct {
+        const char* name;
+        std::vector<int> order;
+        bool complete;
+    } cases[] = {
+        {"BottomUp", bottomUp, true},
+        {"EvensThenOdds", evensThenOdds, true},
+        {"OutsideIn", outsideIn, true},
+        {"BottomUpWithoutTheTopRow", without(bottomUp, 0), false},
+        {"EvensThenOddsWithoutTheLastRow", without(evensThenOdds, height - 1), false},
+        {"OutsideInWithoutAMiddleRow", without(outsideIn, 20), false},
+        {"EvensTwice", [&] {
+             std::vector<int> order(evensThenOdds.begin(), evensThenOdds.begin() + height / 2);
+             order.insert(order.end(), order.begin(), order.end());
+             return order;
+         }(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        std::vector<BitmapFailure> failures;
+        EXPECT_EQ(Stream(dir.File("rows.bmp"), 7, height, 24, c.order, &failures), c.complete);
+        if (c.complete) {
+            EXPECT_TRUE(ReadAll(dir.File("rows.bmp")) == SavedAtOnce(dir.File("whole.bmp"), 7, height, 24));
+        } else {
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_EQ(failures[0].Message(), "GetDIBits: some rows of the picture were never drawn");
+            EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+        }
+    }
 }
 
 TEST(BitmapStreamTest, OnlyTheWritableDepthsAreBegun)
