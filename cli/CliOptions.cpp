@@ -53,6 +53,19 @@ bool ParseCliThreads(const QString& text, int* out)
     return true;
 }
 
+bool ParseCliSide(const QString& text, int* out)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+    const QString trimmed = text.trimmed();
+    if (!digits.match(trimmed).hasMatch())
+        return false;
+    const long long side = trimmed.toLongLong();
+    if (side < 1 || side > MAX_POSTER_SIDE)
+        return false;
+    *out = static_cast<int>(side);
+    return true;
+}
+
 bool ParseCliType(const QString& text, int* out)
 {
     const QString trimmed = text.trimmed();
@@ -107,6 +120,18 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     const QCommandLineOption screen(QStringLiteral("screen"),
         QStringLiteral("Screen size the picture's grid is made for (default 1920x1080)."),
         QStringLiteral("WIDTHxHEIGHT"));
+    const QCommandLineOption width(QStringLiteral("width"),
+        QStringLiteral("Columns of a picture of its own size, 1 to %1, in place of the screen's grid; with --height.")
+            .arg(MAX_POSTER_SIDE),
+        QStringLiteral("W"));
+    const QCommandLineOption height(QStringLiteral("height"),
+        QStringLiteral("Rows of a picture of its own size, 1 to %1; with --width.").arg(MAX_POSTER_SIDE),
+        QStringLiteral("H"));
+    const QCommandLineOption pixels(QStringLiteral("pixels"),
+        QStringLiteral("Pixel shape of a --width x --height picture: stretched (the square of the size over the "
+                       "whole picture, as on a screen; the default) or square (the size is half the height, the "
+                       "width follows)."),
+        QStringLiteral("stretched|square"));
     const QCommandLineOption viewFrom(QStringLiteral("view-from"),
         QStringLiteral("Take the view a PNG image of Zentavo carries, or a text file of Key=value lines, over the "
                        "profile's; the other options replace single settings of it."),
@@ -131,8 +156,8 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
         QStringLiteral("Only compile the formula and print the result; exit code 0 when it compiles."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Shows the version."));
 
-    parser.addOptions({help, type, x, y, size, bound, constant, function, color, screen, viewFrom, bits, format, threads,
-                       output, folder, noProfile, check, version});
+    parser.addOptions({help, type, x, y, size, bound, constant, function, color, screen, width, height, pixels,
+                       viewFrom, bits, format, threads, output, folder, noProfile, check, version});
     if (helpText != nullptr)
         *helpText = parser.helpText().toStdString();
 
@@ -220,6 +245,44 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
         }
         result.screen = metrics;
     }
+    if (parser.isSet(width) != parser.isSet(height)) {
+        *error = "--width and --height come together: give both, or neither.";
+        return false;
+    }
+    if (parser.isSet(width) && parser.isSet(screen)) {
+        *error = "Give either --screen or --width and --height, not both.";
+        return false;
+    }
+    if (parser.isSet(pixels) && !parser.isSet(width)) {
+        *error = "--pixels shapes the pixels of a --width and --height picture; give those too.";
+        return false;
+    }
+    const std::pair<const QCommandLineOption*, std::optional<int>*> sides[] = {{&width, &result.width},
+                                                                              {&height, &result.height}};
+    for (const auto& [option, field] : sides) {
+        if (!parser.isSet(*option))
+            continue;
+        const QString text = parser.values(*option).constLast();
+        int side = 0;
+        if (!ParseCliSide(text, &side)) {
+            *error = "--" + option->names().constFirst().toStdString() + " takes a whole number from 1 to "
+                   + std::to_string(MAX_POSTER_SIDE) + ", not " + Quoted(text) + ".";
+            return false;
+        }
+        *field = side;
+    }
+    if (parser.isSet(pixels)) {
+        const QString text = parser.values(pixels).constLast().trimmed();
+        if (text.compare(QLatin1String("stretched"), Qt::CaseInsensitive) == 0)
+            result.pixels = PixelShape::Stretched;
+        else if (text.compare(QLatin1String("square"), Qt::CaseInsensitive) == 0)
+            result.pixels = PixelShape::Square;
+        else {
+            *error = "--pixels takes stretched or square, not " + Quoted(text) + ".";
+            return false;
+        }
+    }
+
     if (parser.isSet(viewFrom)) {
         result.viewFrom = parser.values(viewFrom).constLast();
         if (result.viewFrom.isEmpty()) {

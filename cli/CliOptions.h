@@ -28,6 +28,12 @@ struct CliRequest {
     QString viewFrom;
     // --screen; without it the view file's, else CLI_DEFAULT_SCREEN.
     std::optional<ScreenMetrics> screen;
+    // --width and --height, always both or neither: a grid of exactly
+    // these columns and rows in place of the screen's, its pixels shaped
+    // as --pixels says.
+    std::optional<int> width;
+    std::optional<int> height;
+    PixelShape pixels = PixelShape::Stretched;
     int bits = 32;
     // --format; without it the --output name decides (CliPictureFormat).
     std::optional<PictureFormat> format;
@@ -57,5 +63,7 @@ bool ParseCliNumber(const QString& text, double* out);
 bool ParseCliColor(const QString& text, unsigned* out);
 // A whole number of threads from 1 to MAX_RENDER_THREADS, digits only.
 bool ParseCliThreads(const QString& text, int* out);
+// A whole number of columns or rows from 1 to MAX_POSTER_SIDE, digits only.
+bool ParseCliSide(const QString& text, int* out);
 // 0 to 3, or the kind's word of the automatic file names.
 bool ParseCliType(const QString& text, int* out);

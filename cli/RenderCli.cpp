@@ -20,6 +20,7 @@
 #include "fractal/Fractal.h"
 #include "fractal/FractalSettings.h"
 #include "picture/AutoSavePath.h"
+#include "picture/BitmapFormat.h"
 #include "picture/PictureStream.h"
 #include "picture/SavePicture.h"
 #include "profile/QSettingsProfile.h"
@@ -298,15 +299,38 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
         return Fail(err, CLI_FAILED, folderProblem);
 
     const Viewport viewport = SettingsViewport(settings);
-    const PictureGrid extent = ScreenPictureGrid(viewport, screen);
-    if (extent.columns == 0 || extent.rows == 0)
-        return Fail(err, CLI_FAILED, "The centre " + ShortestText(settings.XPos) + ", " + ShortestText(settings.YPos)
-                                         + " and size " + ShortestText(settings.Size)
-                                         + " give a picture without pixels; nothing was written.");
-    if (static_cast<long long>(extent.columns) * extent.rows > MAX_PICTURE_PIXELS)
-        return Fail(err, CLI_FAILED, "The picture would have " + std::to_string(extent.columns) + "x"
-                                         + std::to_string(extent.rows) + " pixels, more than "
-                                         + std::to_string(MAX_PICTURE_PIXELS) + "; nothing was written.");
+    const std::string where = "The centre " + ShortestText(settings.XPos) + ", " + ShortestText(settings.YPos)
+                            + " and size " + ShortestText(settings.Size);
+    PictureGrid extent;
+    if (request.width && request.height) {
+        // Streamed row by row, a poster needs no more memory than its rows
+        // in flight, so the window's cap on the pixels does not hold here.
+        extent = PosterPictureGrid(viewport, *request.width, *request.height, request.pixels);
+        if (!GridIsDrawable(extent))
+            return Fail(err, CLI_FAILED, where + " give no picture of " + std::to_string(extent.columns) + "x"
+                                             + std::to_string(extent.rows)
+                                             + " pixels (the size must be above 0, every point a finite number);"
+                                               " nothing was written.");
+    } else {
+        extent = ScreenPictureGrid(viewport, screen);
+        if (extent.columns == 0 || extent.rows == 0)
+            return Fail(err, CLI_FAILED, where + " give a picture without pixels; nothing was written.");
+        if (static_cast<long long>(extent.columns) * extent.rows > MAX_PICTURE_PIXELS)
+            return Fail(err, CLI_FAILED, "The picture would have " + std::to_string(extent.columns) + "x"
+                                             + std::to_string(extent.rows) + " pixels, more than "
+                                             + std::to_string(MAX_PICTURE_PIXELS) + "; nothing was written.");
+    }
+    const PictureFormat format = CliPictureFormat(request);
+    if (format == PictureFormat::Bitmap) {
+        const uint64_t bytes = BitmapFileBytes(extent.columns, extent.rows, static_cast<unsigned>(request.bits));
+        if (bytes > MAX_BITMAP_FILE_BYTES)
+            return Fail(err, CLI_FAILED, "A bitmap of " + std::to_string(extent.columns) + "x"
+                                             + std::to_string(extent.rows) + " pixels at " + std::to_string(request.bits)
+                                             + " bits would take " + std::to_string(bytes) + " bytes, more than the "
+                                             + std::to_string(MAX_BITMAP_FILE_BYTES)
+                                             + " a bitmap file can hold; nothing was written (a PNG image, --format "
+                                               "png, can be that large).");
+    }
 
     std::string failure;
     const BitmapReport report = [&failure](const BitmapFailure& what) {
@@ -319,7 +343,6 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     CWholeFile file;
     if (!BeginSave(bAutomatic, bAutomatic ? folderPath : outputPath, file, report))
         return Fail(err, CLI_FAILED, failure);
-    const PictureFormat format = CliPictureFormat(request);
     CPictureStream stream(file, report);
     const std::vector<PngText> texts =
         format == PictureFormat::Png ? PictureTexts(FormatViewText(settings, viewport, screen)) : std::vector<PngText>();

@@ -33,6 +33,17 @@ uint64_t BitmapRowBytes(int64_t width, unsigned bits)
     return ((static_cast<uint64_t>(width) * bits + 31) & ~uint64_t{31}) / 8;
 }
 
+uint64_t BitmapFileBytes(int64_t width, int64_t height, unsigned bits)
+{
+    const uint64_t colors = bits < 24 ? uint64_t{1} << bits : 0;
+    const uint64_t headers = BITMAP_FILE_HEADER_SIZE + BITMAP_INFO_HEADER_SIZE + 4 * colors;
+    const uint64_t rowBytes = BitmapRowBytes(width, bits);
+    // Past what 64 bits hold the answer stays the largest they do.
+    if (rowBytes != 0 && static_cast<uint64_t>(height) > (UINT64_MAX - headers) / rowBytes)
+        return UINT64_MAX;
+    return headers + rowBytes * static_cast<uint64_t>(height);
+}
+
 std::vector<uint8_t> BitmapInfoBlock::Encode() const
 {
     std::vector<uint8_t> bytes(BITMAP_INFO_HEADER_SIZE + 4 * static_cast<std::size_t>(header.clrUsed), 0);
@@ -111,8 +122,7 @@ bool BuildBitmapInfo(const BitmapProperties& props, BitmapInfoBlock* out, const 
     const uint32_t colors = depthClass < 24 ? uint32_t{1} << depthClass : 0;
 
     const uint64_t imageSize = BitmapRowBytes(props.width, depthClass) * static_cast<uint64_t>(props.height);
-    const uint64_t fileSize = BITMAP_FILE_HEADER_SIZE + BITMAP_INFO_HEADER_SIZE + 4ull * colors + imageSize;
-    if (fileSize > UINT32_MAX) {
+    if (BitmapFileBytes(props.width, props.height, depthClass) > MAX_BITMAP_FILE_BYTES) {
         Report(report, STEP_GETOBJECT, "", "the bitmap is too large for a bitmap file");
         return false;
     }

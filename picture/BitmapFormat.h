@@ -69,6 +69,13 @@ struct BitmapInfoBlock {
 // Bytes of one row of `width` pixels at `bits` per pixel, padded to 4.
 uint64_t BitmapRowBytes(int64_t width, unsigned bits);
 
+// Bytes of the whole file of a width x height bitmap at `bits` per pixel
+// (1, 4, 8, 16, 24 or 32), headers and colour table included.
+uint64_t BitmapFileBytes(int64_t width, int64_t height, unsigned bits);
+
+// The most bytes a bitmap file can have: its sizes are 32-bit fields.
+inline constexpr uint64_t MAX_BITMAP_FILE_BYTES = UINT32_MAX;
+
 // The 14-byte file header for a block in its final state.
 std::array<uint8_t, BITMAP_FILE_HEADER_SIZE> EncodeFileHeader(const BitmapInfoBlock& info);
 

@@ -70,6 +70,9 @@ bool StartImage(CPngStream::Encoder* encoder, png_uint_32 width, png_uint_32 hei
     if (setjmp(png_jmpbuf(encoder->png)))
         return false;
     png_set_write_fn(encoder->png, encoder, StreamBytes, Flush);
+    // libpng refuses more than a million columns or rows unless told
+    // otherwise; a PNG image may have 2^31 - 1 of each.
+    png_set_user_limits(encoder->png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_IHDR(encoder->png, encoder->info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (count > 0)

@@ -1,5 +1,5 @@
-// The grid's coordinates are the repeated additions of the plain loop,
-// computed once for all rows (x) and all columns (y). Where the additions
+// The grid's coordinates are those of the plain loop, computed once for
+// all rows (x) and, for the repeated additions, all columns (y). Where the additions
 // stop moving, the remaining columns (rows) repeat the last point, so they
 // are copied, not computed again.
 #include "render/FastRenderer.h"
@@ -25,13 +25,19 @@ RowsDrawn DrawWithKernels(const PictureRequest& request, IRowSink& sink, IRender
     CFractal& fractal = request.fractal;
     KernelPicture picture;
     try {
-        picture.xs = GridAxis(request.viewport.x - request.viewport.size, request.grid.dx, request.grid.columns);
-        picture.ys = GridAxis(request.viewport.y - request.viewport.size, request.grid.dy, request.grid.rows);
+        const PictureGrid& grid = request.grid;
+        picture.xs = GridAxis(grid.left, grid.dx, grid.columns, grid.steps);
+        // A Multiplied row's y is computed when the row is, so that the
+        // memory stays that of the rows in flight however tall the picture.
+        if (grid.steps == GridSteps::Added)
+            picture.ys = GridAxis(grid.top, grid.dy, grid.rows, grid.steps);
     } catch (const std::bad_alloc&) {
         return RowsDrawn::NoMemory;
     }
+    picture.top = request.grid.top;
+    picture.dy = request.grid.dy;
     picture.columns = static_cast<int>(picture.xs.size());
-    picture.rows = static_cast<int>(picture.ys.size());
+    picture.rows = request.grid.rows > 0 ? request.grid.rows : 0;
     if (picture.columns == 0 || picture.rows == 0) {
         // Rows without columns are still rows of the grid.
         for (int row = 0; row < picture.rows; ++row) {
@@ -43,8 +49,10 @@ RowsDrawn DrawWithKernels(const PictureRequest& request, IRowSink& sink, IRender
         }
         return RowsDrawn::All;
     }
-    picture.distinctColumns = DistinctPrefix(picture.xs);
-    picture.distinctRows = DistinctPrefix(picture.ys);
+    // Only additions stay stuck once they repeat a value.
+    const bool added = request.grid.steps == GridSteps::Added;
+    picture.distinctColumns = added ? DistinctPrefix(picture.xs) : picture.columns;
+    picture.distinctRows = added ? DistinctPrefix(picture.ys) : picture.rows;
     picture.kernel = SelectRowKernel();
     std::unique_ptr<BatchProgram> program;
     FormulaCodePtr code;
@@ -74,7 +82,7 @@ RowsDrawn DrawWithKernels(const PictureRequest& request, IRowSink& sink, IRender
     if (drawn == RowsDrawn::All) {
         // Leave the engine as the plain loop leaves it: its variables
         // and run state are those of the last pixel's iteration.
-        fractal.Iterate(CComplex(picture.xs.back(), picture.ys.back()));
+        fractal.Iterate(CComplex(picture.xs.back(), RowY(picture, picture.rows - 1)));
     }
     return drawn;
 }

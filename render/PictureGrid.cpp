@@ -1,6 +1,7 @@
 #include "render/PictureGrid.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 ViewGrid ComputeGrid(double size, const ScreenMetrics& metrics)
@@ -36,6 +37,8 @@ PictureGrid ScreenPictureGrid(const Viewport& viewport, const ScreenMetrics& met
     PictureGrid grid;
     grid.dx = spacing.dx;
     grid.dy = spacing.dy;
+    grid.left = viewport.x - viewport.size;
+    grid.top = viewport.y - viewport.size;
     grid.columns = CountGridSteps(viewport.x - viewport.size, viewport.x + viewport.size, spacing.dx,
         MaxGridSteps(spacing.halfW));
     grid.rows = CountGridSteps(viewport.y - viewport.size, viewport.y + viewport.size, spacing.dy,
@@ -47,13 +50,45 @@ PictureGrid ScreenPictureGrid(const Viewport& viewport, const ScreenMetrics& met
     return grid;
 }
 
-std::vector<double> GridAxis(double start, double step, int count)
+PictureGrid PosterPictureGrid(const Viewport& viewport, int columns, int rows, PixelShape shape)
+{
+    PictureGrid grid;
+    grid.columns = columns;
+    grid.rows = rows;
+    grid.steps = GridSteps::Multiplied;
+    grid.dy = 2.0 * viewport.size / rows;
+    grid.top = viewport.y - viewport.size;
+    if (shape == PixelShape::Square) {
+        grid.dx = grid.dy;
+        grid.left = viewport.x - viewport.size * (static_cast<double>(columns) / rows);
+    } else {
+        grid.dx = 2.0 * viewport.size / columns;
+        grid.left = viewport.x - viewport.size;
+    }
+    return grid;
+}
+
+bool GridIsDrawable(const PictureGrid& grid)
+{
+    if (grid.columns < 1 || grid.rows < 1 || !(grid.dx > 0.0) || !(grid.dy > 0.0))
+        return false;
+    // Along an axis the coordinates run from the first to the last, so
+    // these are finite when every point is.
+    const double corners[] = {grid.left, grid.top, GridCoordinate(grid.left, grid.dx, grid.columns - 1),
+                              GridCoordinate(grid.top, grid.dy, grid.rows - 1), grid.dx, grid.dy};
+    for (const double value : corners)
+        if (!std::isfinite(value))
+            return false;
+    return true;
+}
+
+std::vector<double> GridAxis(double start, double step, int count, GridSteps steps)
 {
     std::vector<double> values(static_cast<std::size_t>(count > 0 ? count : 0));
-    double v = start;
+    GridWalk walk(start, step, steps);
     for (double& value : values) {
-        value = v;
-        v += step;
+        value = walk.Value();
+        walk.Next();
     }
     return values;
 }

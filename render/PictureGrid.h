@@ -1,7 +1,9 @@
-// The pixel grid a picture is drawn on, and the grid the window draws for a
-// screen: its spacing comes from the screen's size, its columns and rows
-// from repeated additions across the viewport. A picture of another shape
-// (a poster) is another grid; the renderers only take one.
+// The pixel grid a picture is drawn on, and the two ways of making one:
+// the grid the window draws for a screen, whose spacing comes from the
+// screen's size and its columns and rows from repeated additions across
+// the viewport; and a grid of exactly the columns and rows asked for (a
+// poster), each point computed from its number. The renderers only take
+// a grid.
 #pragma once
 
 #include <vector>
@@ -38,22 +40,87 @@ int MaxGridSteps(int half);
 // ... while end > the value, at most `cap`.
 int CountGridSteps(double start, double end, double step, int cap);
 
-// The grid of one picture: `columns` x `rows` pixels. Column k lies at the
-// viewport's left edge (x - size) with dx added k times, one addition after
-// the other, and row k at its top edge (y - size) with dy added k times:
-// the coordinates the plain drawing loop makes, bit for bit.
+// How a grid's coordinates follow from its first one along an axis.
+enum class GridSteps {
+    // The k-th is the first with the step added k times, one addition
+    // after the other: the coordinates the plain drawing loop has always
+    // made, bit for bit. In a deep zoom the additions can get stuck.
+    Added,
+    // The k-th is first + k * step (GridCoordinate): no error builds up
+    // across a wide picture, and no two points need be equal.
+    Multiplied,
+};
+
+// The grid of one picture: `columns` x `rows` pixels. Column 0 lies at
+// `left`, row 0 (the top row of the picture) at `top`; the columns go
+// right by dx each, the rows down by dy each (towards larger imaginary
+// parts), as `steps` says.
 struct PictureGrid {
     int columns = 0;
     int rows = 0;
     double dx = 0.0;
     double dy = 0.0;
+    double left = 0.0;
+    double top = 0.0;
+    GridSteps steps = GridSteps::Added;
 };
 
-// The grid the window draws for a viewport on a screen: the spacing of
-// ComputeGrid, and as many columns (rows) as the additions from the left
-// (top) edge stay short of the right (bottom) one, at most MaxGridSteps.
-// A picture without columns has no rows either.
+// The k-th coordinate of a Multiplied axis.
+inline double GridCoordinate(double first, double step, long long k)
+{
+    return first + static_cast<double>(k) * step;
+}
+
+// One axis of a grid walked from its first coordinate, as `steps` says.
+class GridWalk {
+public:
+    GridWalk(double first, double step, GridSteps steps) : m_First(first), m_Step(step), m_Value(first), m_Steps(steps) {}
+    double Value() const { return m_Value; }
+    void Next()
+    {
+        ++m_K;
+        m_Value = m_Steps == GridSteps::Added ? m_Value + m_Step : GridCoordinate(m_First, m_Step, m_K);
+    }
+
+private:
+    double m_First;
+    double m_Step;
+    double m_Value;
+    long long m_K = 0;
+    GridSteps m_Steps;
+};
+
+// The grid the window draws for a viewport on a screen: from the
+// viewport's left (top) edge, x - size (y - size), the spacing of
+// ComputeGrid added, and as many columns (rows) as the additions stay
+// short of the right (bottom) edge, at most MaxGridSteps. A picture
+// without columns has no rows either.
 PictureGrid ScreenPictureGrid(const Viewport& viewport, const ScreenMetrics& metrics);
+
+// The most columns or rows a grid of its own size may have: a PNG image's
+// limit, 2^31 - 1 a side.
+inline constexpr int MAX_POSTER_SIDE = 2147483647;
+
+// The shape of a poster's pixels.
+enum class PixelShape {
+    // The viewport's square stretched over the whole picture, as the
+    // screen's grid does: 2 * size across and down, whatever the shape.
+    Stretched,
+    // As far apart across as down: the size is half the picture's height,
+    // and its width follows from the columns.
+    Square,
+};
+
+// A grid of exactly `columns` x `rows` (Multiplied). Stretched: pixel
+// (k, r) at x - size + k * (2 * size / columns), y - size + r * (2 * size /
+// rows). Square: both steps 2 * size / rows, and the picture's half width
+// size * (columns / rows) instead of size.
+PictureGrid PosterPictureGrid(const Viewport& viewport, int columns, int rows, PixelShape shape);
+
+// Whether every point of the grid is a finite number, its steps above 0
+// and its columns and rows at least one: what a poster needs to be a
+// picture of the plane.
+bool GridIsDrawable(const PictureGrid& grid);
 
 // The most pixels a picture may have, in the window and in zentavo-render.
 // A deep zoom can give a picture up to twice as wide and high as the screen
@@ -61,11 +128,12 @@ PictureGrid ScreenPictureGrid(const Viewport& viewport, const ScreenMetrics& met
 // the picture alone takes more than a gigabyte, and its file as much.
 inline constexpr long long MAX_PICTURE_PIXELS = 1LL << 28;
 
-// The coordinates of one axis of a grid: start, then count - 1 additions
-// of step, one after the other.
-std::vector<double> GridAxis(double start, double step, int count);
+// The coordinates of one axis of a grid: `count` of them from `start`, as
+// `steps` says.
+std::vector<double> GridAxis(double start, double step, int count, GridSteps steps);
 
 // Leading values that differ from their predecessor: after the first
-// repeat, the additions are stuck and every later value is the same. The
+// repeat, the additions are stuck and every later value is the same (an
+// Added axis only: a Multiplied one can repeat a value and move on). The
 // bits are compared, so that 0 and -0 would count as different points.
 int DistinctPrefix(const std::vector<double>& values);

@@ -7,22 +7,21 @@ RenderOutcome RenderPicturePlainFrom(const PictureRequest& request, int firstRow
     IRenderObserver& observer)
 {
     const PictureGrid& grid = request.grid;
-    const double left = request.viewport.x - request.viewport.size;
-    double y = request.viewport.y - request.viewport.size;
     std::vector<int> counts;
     try {
         counts.resize(static_cast<std::size_t>(grid.columns > 0 ? grid.columns : 0));
     } catch (const std::bad_alloc&) {
         return RenderOutcome::Refused;
     }
-    for (int row = 0; row < grid.rows; ++row, y += grid.dy) {
+    GridWalk y(grid.top, grid.dy, grid.steps);
+    for (int row = 0; row < grid.rows; ++row, y.Next()) {
         if (row < firstRow)
             continue;
         if (observer.ShouldStop())
             return RenderOutcome::Stopped;
-        double x = left;
-        for (int column = 0; column < grid.columns; ++column, x += grid.dx)
-            counts[static_cast<std::size_t>(column)] = request.fractal.Iterate(CComplex(x, y));
+        GridWalk x(grid.left, grid.dx, grid.steps);
+        for (int column = 0; column < grid.columns; ++column, x.Next())
+            counts[static_cast<std::size_t>(column)] = request.fractal.Iterate(CComplex(x.Value(), y.Value()));
         sink.TakeRow(row, counts.data(), grid.columns);
         observer.RowDone(row);
     }

@@ -37,6 +37,9 @@ int RingRows(int threads, int columns)
     return static_cast<int>(wanted < fits ? wanted : (fits > least ? fits : least));
 }
 
+// The most columns one call of a kernel computes.
+constexpr int KERNEL_COLUMNS = 1 << 16;
+
 // Per-thread memory, allocated once for the picture.
 struct Worker {
     std::unique_ptr<KernelScratch> scratch;
@@ -49,8 +52,14 @@ struct Worker {
 void ComputeRow(const KernelPicture& picture, int row, Worker& worker, int* counts)
 {
     RowTask task = picture.base;
-    task.y = picture.ys[static_cast<size_t>(row)];
-    picture.kernel(task, *worker.scratch, counts);
+    task.y = RowY(picture, row);
+    // A wide row goes to the kernel a piece at a time, so that no index
+    // of the kernel's comes near the end of an int.
+    for (long long first = 0; first < picture.distinctColumns; first += KERNEL_COLUMNS) {
+        task.xs = picture.xs.data() + first;
+        task.n = static_cast<int>(std::min<long long>(KERNEL_COLUMNS, picture.distinctColumns - first));
+        picture.kernel(task, *worker.scratch, counts + first);
+    }
     std::fill(counts + picture.distinctColumns, counts + picture.columns, counts[picture.distinctColumns - 1]);
 }
 
@@ -120,10 +129,12 @@ private:
                 }
                 // Rows below row + m_SlotCount have their slots free.
                 int own = m_NextRow.load();
-                while (own < m_Picture.distinctRows && own < row + m_SlotCount
-                    && !m_NextRow.compare_exchange_weak(own, own + 1)) {
+                const auto slotFree = [&](int next) {
+                    return next < m_Picture.distinctRows && static_cast<long long>(next) < static_cast<long long>(row) + m_SlotCount;
+                };
+                while (slotFree(own) && !m_NextRow.compare_exchange_weak(own, own + 1)) {
                 }
-                if (own < m_Picture.distinctRows && own < row + m_SlotCount) {
+                if (slotFree(own)) {
                     Compute(own, *m_CallerWorker);
                     continue;
                 }
@@ -191,9 +202,13 @@ private:
     void Work(Worker& worker)
     {
         for (;;) {
-            const int row = m_NextRow.fetch_add(1);
-            if (row >= m_Picture.distinctRows)
-                return;
+            // Taken only while there are rows, so that the count never
+            // passes the last row (which may be the last int).
+            int row = m_NextRow.load();
+            do {
+                if (row >= m_Picture.distinctRows)
+                    return;
+            } while (!m_NextRow.compare_exchange_weak(row, row + 1));
             const size_t slot = static_cast<size_t>(row % m_SlotCount);
             {
                 // The slot's previous row, row - m_SlotCount, must be handed

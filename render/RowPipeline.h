@@ -6,14 +6,19 @@
 #include <vector>
 
 #include "render/FastKernels.h"
+#include "render/PictureGrid.h"
 #include "render/RowSink.h"
 
 // A picture as the kernels compute it.
 struct KernelPicture {
     std::vector<double> xs;
+    // Every row's y for an Added grid; empty for a Multiplied one, whose
+    // rows lie at GridCoordinate(top, dy, row).
     std::vector<double> ys;
+    double top = 0.0;
+    double dy = 0.0;
     int columns = 0;        // xs.size()
-    int rows = 0;           // ys.size()
+    int rows = 0;
     // The columns (rows) past these repeat the last point: the additions
     // of the grid got stuck there, so they are copied, not computed again.
     int distinctColumns = 0;
@@ -21,6 +26,12 @@ struct KernelPicture {
     RowTask base;           // everything but the row's y
     RowKernelFn kernel = nullptr;
 };
+
+// The y of a row of the picture.
+inline double RowY(const KernelPicture& picture, int row)
+{
+    return picture.ys.empty() ? GridCoordinate(picture.top, picture.dy, row) : picture.ys[static_cast<std::size_t>(row)];
+}
 
 enum class RowsDrawn {
     All,

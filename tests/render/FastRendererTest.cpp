@@ -429,7 +429,7 @@ TEST_P(RequestTest, AnIterationLimitTheIteratorHasNotIsRefused)
 }
 
 // A grid the caller makes, not the screen's: its columns and rows, column k
-// at the left edge plus k additions of dx, row k likewise from the top.
+// at its left edge plus k additions of dx, row k likewise from its top.
 TEST_P(RequestTest, AGridOfTheCallersOwnIsDrawnAsItSays)
 {
     for (int kind : {0, 3}) {
@@ -439,6 +439,8 @@ TEST_P(RequestTest, AGridOfTheCallersOwnIsDrawnAsItSays)
         grid.rows = 9;
         grid.dx = 0.31;
         grid.dy = 0.027;
+        grid.left = c.viewport.x - c.viewport.size;
+        grid.top = c.viewport.y - c.viewport.size;
         ViewFractal fractal(c);
         PictureSink sink(1, grid);
         EXPECT_EQ(RenderPicture(Request(fractal, c.viewport, grid), sink, sink), RenderOutcome::Complete);
