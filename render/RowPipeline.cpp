@@ -24,17 +24,27 @@ namespace {
 // writes the file, and only then must the others wait (16 rows a thread
 // let the workers wait some 2-4% of the time on two CPUs). Fewer where
 // many threads draw a wide picture, so that the ring stays within
-// RING_BYTES.
+// RING_BYTES; and for rows so wide (a poster's) that even 16 a thread
+// would pass WIDE_RING_BYTES, a couple a thread, each of them long enough
+// to draw that no thread runs far ahead. Never more than the picture has
+// rows, and always more than there are threads.
 constexpr int SLOTS_PER_THREAD = 64;
 constexpr int MIN_SLOTS_PER_THREAD = 16;
+constexpr int WIDE_SLOTS_PER_THREAD = 2;
 constexpr long long RING_BYTES = 32ll << 20;
+constexpr long long WIDE_RING_BYTES = 128ll << 20;
 
-int RingRows(int threads, int columns)
+int RingRows(int threads, int columns, int rows)
 {
+    const long long rowBytes = static_cast<long long>(sizeof(int)) * (columns > 0 ? columns : 1);
     const long long wanted = static_cast<long long>(threads) * SLOTS_PER_THREAD;
-    const long long fits = RING_BYTES / (static_cast<long long>(sizeof(int)) * (columns > 0 ? columns : 1));
+    const long long fits = RING_BYTES / rowBytes;
     const long long least = static_cast<long long>(threads) * MIN_SLOTS_PER_THREAD;
-    return static_cast<int>(wanted < fits ? wanted : (fits > least ? fits : least));
+    long long ring = wanted < fits ? wanted : (fits > least ? fits : least);
+    if (ring * rowBytes > WIDE_RING_BYTES)
+        ring = std::max(WIDE_RING_BYTES / rowBytes, static_cast<long long>(threads) * WIDE_SLOTS_PER_THREAD);
+    ring = std::min(ring, std::max<long long>(rows, threads + 1ll));
+    return static_cast<int>(ring);
 }
 
 // The most columns one call of a kernel computes.
@@ -68,7 +78,7 @@ public:
     // threads counts the caller, which computes rows as well.
     RowPipeline(const KernelPicture& picture, int threads)
         : m_Picture(picture),
-          m_SlotCount(RingRows(threads, picture.columns)),
+          m_SlotCount(RingRows(threads, picture.columns, picture.distinctRows)),
           m_Buffers(static_cast<size_t>(m_SlotCount) * picture.columns),
           m_SlotRow(static_cast<size_t>(m_SlotCount), -1),
           m_SlotWaiter(static_cast<size_t>(m_SlotCount), nullptr)
