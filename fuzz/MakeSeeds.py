@@ -165,3 +165,18 @@ for k, formula in enumerate(FORMULAS + ["z = z * z * z + c", "z = (z * z + c) / 
     seeds.append(formularow(False, 1 + k % 8, 37 + k, 0, (0.0, 0.0), 3000, -20000, 750, formula))
     seeds.append(formularow(True, 8 - k % 8, 64, 3, (0.3, -0.4), -1000, -15000, 500, formula))
 write("formulacode", seeds)
+
+# The palette files: the kind (0 a map file, 1 a GIMP palette), the index
+# of the colour looked up, then the file's bytes, from the reader's tests.
+PALETTES = [
+    (0, 0.5, b"0 0 0 black\n10 20 30\n255 128 7   the last one\n"),
+    (0, 2.25, b"\t1\t2\t3\r\n\r\n  4  5  6\r\n"),
+    (0, -1.5, b"1 2 3\n4 5\n"),
+    (0, 1e300, b"0 256 0\n"),
+    (0, 0.0, b""),
+    (0, 3.75, b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR"),
+    (1, 1.5, b"GIMP Palette\nName: Warm Tones\nColumns: 4\n#\n# a comment\n255 0 0 Red\n  0 128 255\tSky blue\n"),
+    (1, float("nan"), b"GIMP Palette\nColumns: many\n1 2 3\n"),
+    (1, 0.5, b"Name: x\n1 2 3\n"),
+]
+write("palettefile", [bytes([kind]) + dbl(index) + text for kind, index, text in PALETTES])

@@ -2,6 +2,12 @@
 
 void ColorRow(const ColorRule& rule, const int* counts, int columns, uint32_t* colorrefs)
 {
+    if (rule.palette) {
+        const PaletteRule& palette = *rule.palette;
+        for (int k = 0; k < columns; ++k)
+            colorrefs[k] = palette.ColorrefOf(counts[k]);
+        return;
+    }
     const uint32_t color = static_cast<uint32_t>(rule.color);
     // ColorForCount without a branch, so that the loop runs many counts at
     // a time: the same colours.

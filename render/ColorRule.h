@@ -4,14 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "colour/Palette.h"
 #include "render/RowSink.h"
 
-// The rule: black for -1 and 0, otherwise the colour multiplier times the
-// count as a 32-bit product that wraps around.
+// The rule: without a palette, black for -1 and 0, otherwise the colour
+// multiplier times the count as a 32-bit product that wraps around; with
+// one, the palette's colour of each count (PaletteRule). The palette is
+// shared, so that a rule is copied into each sink without its stops.
 struct ColorRule {
-    int color = 0;  // the multiplier, 0xBBGGRR
+    ColorRule(int multiplier = 0, std::shared_ptr<const PaletteRule> rule = nullptr)
+        : color(multiplier), palette(std::move(rule))
+    {
+    }
+
+    int color;  // the multiplier, 0xBBGGRR
+    std::shared_ptr<const PaletteRule> palette;
 };
 
 // The colour of one count under the rule.

@@ -12,23 +12,25 @@ namespace {
 
 // Each folder with the folders it may include besides itself. render and
 // picture are siblings over fractal: neither includes the other, so the
-// renderer never learns of files and the writer never of drawing.
+// renderer never learns of files and the writer never of drawing. colour
+// stands on nothing: a palette knows counts only as numbers.
 const std::map<std::string, std::vector<std::string>>& Rules()
 {
     static const std::map<std::string, std::vector<std::string>> rules = {
         {"viewport", {}},
         {"expr", {}},
         {"fractal", {"expr", "viewport"}},
-        {"render", {"expr", "fractal", "viewport"}},
+        {"colour", {}},
+        {"render", {"expr", "fractal", "viewport", "colour"}},
         {"picture", {"expr", "fractal", "viewport"}},
         {"profile", {"expr", "fractal", "viewport"}},
         {"dialogs", {"expr", "fractal", "viewport", "profile"}},
-        {"view", {"expr", "fractal", "viewport", "render", "picture", "profile", "dialogs"}},
-        {"app", {"expr", "fractal", "viewport", "render", "picture", "profile", "dialogs", "view"}},
-        {"cli", {"expr", "fractal", "viewport", "render", "picture", "profile"}},
-        {"bench", {"expr", "fractal", "viewport", "render", "profile"}},
-        {"fuzz", {"expr", "fractal", "viewport", "render", "picture"}},
-        {"tests/support", {"expr", "fractal", "viewport", "render"}},
+        {"view", {"expr", "fractal", "viewport", "colour", "render", "picture", "profile", "dialogs"}},
+        {"app", {"expr", "fractal", "viewport", "colour", "render", "picture", "profile", "dialogs", "view"}},
+        {"cli", {"expr", "fractal", "viewport", "colour", "render", "picture", "profile"}},
+        {"bench", {"expr", "fractal", "viewport", "colour", "render", "profile"}},
+        {"fuzz", {"expr", "fractal", "viewport", "colour", "render", "picture"}},
+        {"tests/support", {"expr", "fractal", "viewport", "colour", "render"}},
         {"tests/layering", {"tests/support"}},
         {"tests/sanitizer", {}},
         {"tests/help", {"tests/support"}},
@@ -37,7 +39,7 @@ const std::map<std::string, std::vector<std::string>>& Rules()
     return rules;
 }
 
-const std::vector<std::string> CORE = {"viewport", "expr", "fractal", "render", "picture"};
+const std::vector<std::string> CORE = {"viewport", "expr", "colour", "fractal", "render", "picture"};
 
 bool IsQtHeader(const std::string& include)
 {

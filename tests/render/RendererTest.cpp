@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +156,21 @@ TEST(RendererTest, ColourRowIsTheRuleForEveryCount)
         for (size_t k = 0; k < counts.size(); ++k)
             ASSERT_EQ(colors[k], ColorForCount(counts[k], color)) << "count " << counts[k] << " colour " << color;
     }
+}
+
+// With a palette the row's colours are the palette's: the interior colour
+// for -1, and for the other counts, 0 too, the stop at the count.
+TEST(RendererTest, ColourRowWithAPaletteGivesTheStopsAndTheInterior)
+{
+    auto palette = std::make_shared<PaletteRule>(PaletteRule{Palette("two", {Rgb8{1, 2, 3}, Rgb8{4, 5, 6}})});
+    palette->interior = 0xABCDEF;
+    const std::vector<int> counts = {-1, 0, 1, 2, 3, CFractal::MAX_ITERATIONS};
+    std::vector<uint32_t> colors(counts.size(), 0xDEADBEEFu);
+    ColorRow(ColorRule{0x1F0000, palette}, counts.data(), static_cast<int>(counts.size()), colors.data());
+    const uint32_t first = 0x030201;
+    const uint32_t second = 0x060504;
+    EXPECT_EQ(colors, (std::vector<uint32_t>{0xABCDEF, first, second, first, second,
+                                             CFractal::MAX_ITERATIONS % 2 == 0 ? first : second}));
 }
 
 TEST(RendererTest, ColourOneGivesTheCountsAsReds)

@@ -1,0 +1,97 @@
+#include "colour/Palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double LinearFromEncoded(uint8_t value)
+{
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+uint8_t EncodedFromLinear(double c)
+{
+    // NaN fails both comparisons and is taken as 0.
+    if (!(c > 0.0))
+        return 0;
+    if (c >= 1.0)
+        return 255;
+    const double encoded = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
+    return static_cast<uint8_t>(std::lround(std::clamp(encoded, 0.0, 1.0) * 255.0));
+}
+
+} // namespace
+
+// The matrices of OKLab's definition, from linear sRGB.
+OkLab OkLabFromRgb(Rgb8 rgb)
+{
+    const double r = LinearFromEncoded(rgb.r);
+    const double g = LinearFromEncoded(rgb.g);
+    const double b = LinearFromEncoded(rgb.b);
+    const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+    const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+    const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+    return OkLab{0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+                 1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+                 0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+Rgb8 RgbFromOkLab(const OkLab& lab)
+{
+    const double l1 = lab.L + 0.3963377774 * lab.a + 0.2158037573 * lab.b;
+    const double m1 = lab.L - 0.1055613458 * lab.a - 0.0638541728 * lab.b;
+    const double s1 = lab.L - 0.0894841775 * lab.a - 1.2914855480 * lab.b;
+    const double l = l1 * l1 * l1;
+    const double m = m1 * m1 * m1;
+    const double s = s1 * s1 * s1;
+    return Rgb8{EncodedFromLinear(4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s),
+                EncodedFromLinear(-1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s),
+                EncodedFromLinear(-0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s)};
+}
+
+Palette::Palette(std::string name, std::vector<Rgb8> stops) : m_Name(std::move(name)), m_Stops(std::move(stops))
+{
+    if (m_Stops.empty())
+        m_Stops.push_back(Rgb8{});
+    if (m_Stops.size() > MAX_PALETTE_STOPS)
+        m_Stops.resize(MAX_PALETTE_STOPS);
+    m_Lab.reserve(m_Stops.size());
+    for (const Rgb8& stop : m_Stops)
+        m_Lab.push_back(OkLabFromRgb(stop));
+}
+
+Rgb8 Palette::ColourAt(double index) const
+{
+    const double size = static_cast<double>(m_Stops.size());
+    double t = std::isfinite(index) ? std::fmod(index, size) : 0.0;
+    if (t < 0.0)
+        t += size;
+    // A tiny negative remainder plus the size rounds to the size itself.
+    if (!(t < size))
+        t = 0.0;
+    const auto stop = static_cast<std::size_t>(t);
+    const double fraction = t - static_cast<double>(stop);
+    // Exact at the stops whatever the system's cbrt and pow do in their
+    // last bits: the stop's own colour, not its way through OKLab and back.
+    if (fraction == 0.0)
+        return m_Stops[stop];
+    const OkLab& from = m_Lab[stop];
+    const OkLab& to = m_Lab[stop + 1 == m_Stops.size() ? 0 : stop + 1];
+    return RgbFromOkLab(OkLab{from.L + (to.L - from.L) * fraction, from.a + (to.a - from.a) * fraction,
+                              from.b + (to.b - from.b) * fraction});
+}
+
+double PaletteRule::IndexOf(int count) const
+{
+    const double scaled = logScale ? std::log1p(static_cast<double>(count)) : static_cast<double>(count);
+    return scaled * density + offset;
+}
+
+uint32_t PaletteRule::ColorrefOf(int count) const
+{
+    if (count == -1)
+        return interior;
+    return ::ColorrefOf(palette.ColourAt(IndexOf(count)));
+}

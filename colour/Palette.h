@@ -1,0 +1,79 @@
+// A palette: colour stops evenly spaced around a cycle, and the colour of a
+// point of the cycle between them. The stops are mixed in OKLab rather than
+// in sRGB: there equal steps look like equal steps of lightness and hue, so
+// a gradient keeps an even pace and mixing two saturated colours does not
+// pass through a muddy grey, as the sRGB mean of blue and yellow does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Rgb8 {
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+
+    friend bool operator==(const Rgb8&, const Rgb8&) = default;
+};
+
+struct OkLab {
+    double L = 0.0;
+    double a = 0.0;
+    double b = 0.0;
+};
+
+OkLab OkLabFromRgb(Rgb8 rgb);
+// Out-of-gamut colours are clipped channel by channel, then rounded.
+Rgb8 RgbFromOkLab(const OkLab& lab);
+
+// A colour as the colour rule hands it out: 0x00BBGGRR, red lowest.
+inline constexpr uint32_t ColorrefOf(Rgb8 rgb)
+{
+    return static_cast<uint32_t>(rgb.r) | (static_cast<uint32_t>(rgb.g) << 8) | (static_cast<uint32_t>(rgb.b) << 16);
+}
+
+// The most stops a palette takes: far more than any file in use holds, and
+// few enough that a file of nonsense cannot take much memory.
+inline constexpr std::size_t MAX_PALETTE_STOPS = 65536;
+
+class Palette {
+public:
+    // At least one stop, at most MAX_PALETTE_STOPS (the readers see to it;
+    // the constructor keeps one black stop for an empty list and drops the
+    // stops past the most).
+    Palette(std::string name, std::vector<Rgb8> stops);
+
+    const std::string& Name() const { return m_Name; }
+    const std::vector<Rgb8>& Stops() const { return m_Stops; }
+    int Size() const { return static_cast<int>(m_Stops.size()); }
+
+    // The colour at `index` stops along the cycle, taken modulo the number
+    // of stops: a whole index is that stop's colour exactly, one between is
+    // mixed from its two neighbours in OKLab, and past the last stop the
+    // cycle comes back to the first. An index that is not finite is 0.
+    Rgb8 ColourAt(double index) const;
+
+private:
+    std::string m_Name;
+    std::vector<Rgb8> m_Stops;
+    std::vector<OkLab> m_Lab;  // m_Stops in OKLab, worked out once
+};
+
+// How a palette colours a picture's escape counts.
+struct PaletteRule {
+    Palette palette;
+    double density = 1.0;  // stops a count moves along the cycle
+    double offset = 0.0;   // stops the cycle starts at
+    // The count's natural logarithm ln(1 + count) takes the count's place,
+    // so that the colours change at the pace of a deep zoom's growing
+    // counts instead of wrapping many times over.
+    bool logScale = false;
+    uint32_t interior = 0;  // 0x00BBGGRR of the count -1 (never escaped)
+
+    // The cycle's index of an escape count (0 and above).
+    double IndexOf(int count) const;
+    // 0x00BBGGRR: the interior colour for -1; any other count, 0 too, takes
+    // the palette.
+    uint32_t ColorrefOf(int count) const;
+};
