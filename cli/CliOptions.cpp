@@ -117,6 +117,26 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     const QCommandLineOption color(QStringLiteral("color"),
         QStringLiteral("Colour multiplier 0xBBGGRR in hexadecimal, as in the Settings dialog (e.g. 1f0000)."),
         QStringLiteral("hex"));
+    const QCommandLineOption palette(QStringLiteral("palette"),
+        QStringLiteral("Colours from a palette instead of the multiplier: a built-in palette's name "
+                       "(see --list-palettes) or a palette file (.map or .gpl)."),
+        QStringLiteral("name|file"));
+    const QCommandLineOption colorRule(QStringLiteral("color-rule"),
+        QStringLiteral("How counts become colours: parts (the colour multiplier, the default) or palette "
+                       "(--palette, or the classic palette without it)."),
+        QStringLiteral("parts|palette"));
+    const QCommandLineOption density(QStringLiteral("density"),
+        QStringLiteral("Palette stops one step of the count moves along (default 1)."), QStringLiteral("number"));
+    const QCommandLineOption offset(QStringLiteral("offset"),
+        QStringLiteral("Palette stop the count 0 takes (default 0)."), QStringLiteral("number"));
+    const QCommandLineOption logScale(QStringLiteral("log"),
+        QStringLiteral("Palette index from ln(1 + count) instead of the count, for deep zooms (default off)."),
+        QStringLiteral("on|off"));
+    const QCommandLineOption interior(QStringLiteral("interior"),
+        QStringLiteral("Colour 0xBBGGRR of the points that never escape, with a palette (default 0, black)."),
+        QStringLiteral("hex"));
+    const QCommandLineOption listPalettes(QStringLiteral("list-palettes"),
+        QStringLiteral("Lists the built-in palettes' names."));
     const QCommandLineOption screen(QStringLiteral("screen"),
         QStringLiteral("Screen size the picture's grid is made for (default 1920x1080)."),
         QStringLiteral("WIDTHxHEIGHT"));
@@ -156,8 +176,9 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
         QStringLiteral("Only compile the formula and print the result; exit code 0 when it compiles."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Shows the version."));
 
-    parser.addOptions({help, type, x, y, size, bound, constant, function, color, screen, width, height, pixels,
-                       viewFrom, bits, format, threads, output, folder, noProfile, check, version});
+    parser.addOptions({help, type, x, y, size, bound, constant, function, color, palette, colorRule, density, offset,
+                       logScale, interior, listPalettes, screen, width, height, pixels, viewFrom, bits, format,
+                       threads, output, folder, noProfile, check, version});
     if (helpText != nullptr)
         *helpText = parser.helpText().toStdString();
 
@@ -176,6 +197,7 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     result.bNoProfile = parser.isSet(noProfile);
     result.bCheck = parser.isSet(check);
     result.bVersion = parser.isSet(version);
+    result.bListPalettes = parser.isSet(listPalettes);
 
     // An option given twice would be ambiguous; take the last, as most
     // programs do.
@@ -189,8 +211,9 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
         result.type = kind;
     }
 
-    const std::pair<const QCommandLineOption*, std::optional<double>*> numbers[] = {
-        {&x, &result.x}, {&y, &result.y}, {&size, &result.size}, {&bound, &result.bound}};
+    const std::pair<const QCommandLineOption*, std::optional<double>*> numbers[] = {{&x, &result.x},
+        {&y, &result.y}, {&size, &result.size}, {&bound, &result.bound}, {&density, &result.density},
+        {&offset, &result.offset}};
     for (const auto& [option, field] : numbers) {
         if (!parser.isSet(*option))
             continue;
@@ -203,8 +226,9 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
         // An escape bound that is not a number, or is none in size, lets no
         // point escape: the picture would be black, and its settings would
         // record that bound.
-        if (option == &bound && !std::isfinite(value)) {
-            *error = "--bound takes a finite number, not " + Quoted(text) + ".";
+        if ((option == &bound || option == &density || option == &offset) && !std::isfinite(value)) {
+            *error = "--" + option->names().constFirst().toStdString() + " takes a finite number, not " + Quoted(text)
+                   + ".";
             return false;
         }
         *field = value;
@@ -234,6 +258,51 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
             return false;
         }
         result.color = value;
+    }
+
+    if (parser.isSet(palette)) {
+        const QString text = parser.values(palette).constLast();
+        if (text.isEmpty()) {
+            *error = "--palette takes a built-in palette's name or a palette file.";
+            return false;
+        }
+        result.palette = ArgumentBytes(text);
+    }
+    if (parser.isSet(colorRule)) {
+        const QString text = parser.values(colorRule).constLast().trimmed();
+        if (text.compare(QLatin1String("palette"), Qt::CaseInsensitive) == 0)
+            result.paletteRule = true;
+        else if (text.compare(QLatin1String("parts"), Qt::CaseInsensitive) == 0)
+            result.paletteRule = false;
+        else {
+            *error = "--color-rule takes parts or palette, not " + Quoted(text) + ".";
+            return false;
+        }
+    }
+    if (result.palette && result.paletteRule == false) {
+        *error = "--palette colours with a palette, which --color-rule parts turns off; give one of them.";
+        return false;
+    }
+    if (parser.isSet(logScale)) {
+        const QString text = parser.values(logScale).constLast().trimmed();
+        if (text.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0)
+            result.logScale = true;
+        else if (text.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
+            result.logScale = false;
+        else {
+            *error = "--log takes on or off, not " + Quoted(text) + ".";
+            return false;
+        }
+    }
+    if (parser.isSet(interior)) {
+        const QString text = parser.values(interior).constLast();
+        unsigned value = 0;
+        // A colour, unlike the multiplier, whose product may pass 24 bits.
+        if (!ParseCliColor(text, &value) || value > 0xFFFFFFu) {
+            *error = "--interior takes a colour 0xBBGGRR in hexadecimal from 0 to ffffff, not " + Quoted(text) + ".";
+            return false;
+        }
+        result.interior = value;
     }
 
     if (parser.isSet(screen)) {

@@ -24,6 +24,15 @@ struct CliRequest {
     std::optional<std::string> function;
     std::optional<unsigned> color;
 
+    // The colour rule: a palette (a built-in one's name or a file, as
+    // given) or, by default, the colour multiplier.
+    std::optional<std::string> palette;
+    std::optional<bool> paletteRule;  // --color-rule palette (true) or parts
+    std::optional<double> density;
+    std::optional<double> offset;
+    std::optional<bool> logScale;
+    std::optional<unsigned> interior;  // 0xBBGGRR
+
     // --view-from: the view over the profile's, under the options above.
     QString viewFrom;
     // --screen; without it the view file's, else CLI_DEFAULT_SCREEN.
@@ -44,6 +53,7 @@ struct CliRequest {
     bool bCheck = false;
     bool bHelp = false;
     bool bVersion = false;
+    bool bListPalettes = false;
 };
 
 // Reads `args` (the program name first). On a bad command line returns

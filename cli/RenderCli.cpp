@@ -7,7 +7,9 @@
 #include <system_error>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "cli/ArgumentBytes.h"
 #include "cli/CliOptions.h"
@@ -15,6 +17,8 @@
 #include "cli/ReadOnlyProfile.h"
 #include "cli/RenderProgress.h"
 #include "cli/ViewFile.h"
+#include "colour/BuiltinPalettes.h"
+#include "colour/PaletteFile.h"
 #include "expr/ComplexParser.h"
 #include "expr/ExpressionEngine.h"
 #include "fractal/Fractal.h"
@@ -168,6 +172,37 @@ bool CanWriteInto(const std::string& folder)
 }
 #endif
 
+// The colour options given without a palette, which they would colour:
+// "--density, --log", or empty.
+std::string UnusedColourOptions(const CliRequest& request)
+{
+    const std::pair<bool, const char*> given[] = {{request.density.has_value(), "--density"},
+        {request.offset.has_value(), "--offset"}, {request.logScale.has_value(), "--log"},
+        {request.interior.has_value(), "--interior"}};
+    std::string names;
+    for (const auto& [bGiven, name] : given) {
+        if (bGiven)
+            names += (names.empty() ? "" : ", ") + std::string(name);
+    }
+    return names;
+}
+
+// The palette of --palette: a built-in one by its name, else the file of
+// that path. Empty with *error set when neither can be had.
+std::optional<Palette> CommandLinePalette(const std::string& given, std::string* error)
+{
+    if (const Palette* builtin = FindBuiltinPalette(given))
+        return *builtin;
+    PaletteReading reading = ReadPaletteFile(NativePath(given), given);
+    if (!reading.palette) {
+        std::error_code ignored;
+        *error = "--palette: " + reading.error;
+        if (!std::filesystem::exists(NativePath(given), ignored))
+            *error += " (nor is it a built-in palette's name; --list-palettes lists them)";
+    }
+    return std::move(reading.palette);
+}
+
 std::string FolderProblem(const std::string& folder)
 {
     std::error_code error;
@@ -217,6 +252,13 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     }
     if (request.bVersion) {
         out << "Zentavo Version " ZENTAVO_VERSION "\n" << std::flush;
+        return CLI_OK;
+    }
+
+    if (request.bListPalettes) {
+        for (const Palette& palette : BuiltinPalettes())
+            out << palette.Name() << '\n';
+        out << std::flush;
         return CLI_OK;
     }
 
@@ -279,6 +321,27 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
             err << PROGRAM << OneLine("warning: " + FormulaProblem(request, *request.function, result)
                                       + " (only the generic kinds use it)")
                 << '\n' << std::flush;
+    }
+
+    // The palette is read before the render too, and a bad file stops
+    // the run before anything is written.
+    std::shared_ptr<const PaletteRule> paletteRule;
+    if (request.palette || request.paletteRule.value_or(false)) {
+        std::string problem;
+        std::optional<Palette> palette = request.palette ? CommandLinePalette(*request.palette, &problem)
+                                                         : std::optional<Palette>(DefaultPalette());
+        if (!palette)
+            return Fail(err, CLI_BAD_USAGE, problem);
+        auto rule = std::make_shared<PaletteRule>(PaletteRule{std::move(*palette)});
+        rule->density = request.density.value_or(rule->density);
+        rule->offset = request.offset.value_or(rule->offset);
+        rule->logScale = request.logScale.value_or(rule->logScale);
+        rule->interior = request.interior.value_or(rule->interior);
+        paletteRule = std::move(rule);
+    } else if (const std::string unused = UnusedColourOptions(request); !unused.empty()) {
+        err << PROGRAM << OneLine("warning: " + unused + " colour only with a palette (--palette or --color-rule "
+                                  "palette); the colour multiplier is used")
+            << '\n' << std::flush;
     }
 
     // Where the picture goes is settled before the render, so that a wrong
@@ -349,7 +412,7 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     if (!stream.Begin(format, extent.columns, extent.rows, request.bits, texts))
         return Fail(err, CLI_FAILED, failure);
 
-    PictureRequest picture{*fractal, viewport, extent, ColorRule{settings.Color}};
+    PictureRequest picture{*fractal, viewport, extent, ColorRule{settings.Color, paletteRule}};
     picture.options.threads = request.threads;
     CRenderProgress progress(err, env.bErrIsTerminal, env.clock);
     CStreamingPictureSink sink(picture.color, extent.columns, stream);

@@ -10,8 +10,8 @@
 # TEMPLATE is copied with these words replaced:
 #   man:  @VERSION@ @DATE@ @DATADIR@ @NAME@ @SYNOPSIS@ @DESCRIPTION@ @OPTIONS@
 #   bash: @OPTIONS@ (every option name) @VALUE_CASES@ (what follows each)
-# A value named <file> completes file names, <dir> folders, <a|b> the words
-# a and b; a value whose text lists "0 word, 1 word, ..." completes those
+# A value named <file> (or <name|file>) completes file names, <dir> folders,
+# <a|b> the words a and b; a value whose text lists "0 word, 1 word, ..." completes those
 # numbers and words ("0 mandelbrot, 1 julia."). Any other value completes
 # nothing.
 
@@ -166,7 +166,7 @@ function bash_cases(    i, v, w, out, arm, free) {
         v = value_name(i)
         if (v == "") continue
         w = value_words(i)
-        if (v == "file")
+        if (v == "file" || v ~ /\|file$/)
             arm = "_zentavo_render_files"
         else if (v == "dir")
             arm = "_zentavo_render_folders"

@@ -162,6 +162,35 @@ QImage CorePicture(const FractalSettings& settings, const ScreenMetrics& screen)
     return sink.Image();
 }
 
+namespace {
+
+class CCountSink : public IRowSink {
+public:
+    void TakeRow(int row, const int* counts, int columns) override
+    {
+        if (static_cast<size_t>(row) >= m_Rows.size())
+            m_Rows.resize(static_cast<size_t>(row) + 1);
+        m_Rows[static_cast<size_t>(row)].assign(counts, counts + columns);
+    }
+
+    std::vector<std::vector<int>> m_Rows;
+};
+
+} // namespace
+
+std::vector<std::vector<int>> CoreCounts(const FractalSettings& settings, const ScreenMetrics& screen)
+{
+    auto fractal = std::make_unique<CFractal>();
+    DefineIteratorVariables(fractal->m_Engine);
+    ConfigureFractal(*fractal, settings);
+    const Viewport viewport{settings.XPos, settings.YPos, settings.Size};
+    const PictureRequest request{*fractal, viewport, ScreenPictureGrid(viewport, screen), ColorRule{settings.Color}};
+    CCountSink sink;
+    IRenderObserver unwatched;
+    RenderPicturePlain(request, sink, unwatched);
+    return sink.m_Rows;
+}
+
 std::string CompareImages(const QImage& actual, const QImage& expected)
 {
     if (actual.isNull())

@@ -53,6 +53,10 @@ FractalSettings DefaultSettings();
 // as 0xffRRGGBB pixels: what the window would show.
 QImage CorePicture(const FractalSettings& settings, const ScreenMetrics& screen);
 
+// The escape counts the core's plain loop finds for these settings on
+// that screen, row by row.
+std::vector<std::vector<int>> CoreCounts(const FractalSettings& settings, const ScreenMetrics& screen);
+
 // "" when equal, otherwise where and how they differ.
 std::string CompareImages(const QImage& actual, const QImage& expected);
 

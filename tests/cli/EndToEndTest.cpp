@@ -277,6 +277,107 @@ TEST_F(RenderProgramTest, BadInputGivesOneLineAndWritesNothing)
     }
 }
 
+// With a palette of four stops, density 1 and offset 0, each count lands
+// on a whole stop: count modulo four, the stop's exact colour; the points
+// that never escape take the interior colour.
+TEST_F(RenderProgramTest, APaletteFileColoursEachCountWithItsStop)
+{
+    QFile map(Work() + QStringLiteral("/four.map"));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    map.write("0 0 255 blue\n0 255 0\n255 0 0 red\n255 255 255\n");
+    map.close();
+    const ChildRun run = Render({"--no-profile", "--palette", "four.map", "--interior", "0x204060", "--screen",
+                                 "320x200", "--output", Out() + QStringLiteral("/four.png")});
+    ASSERT_TRUE(run.bFinished);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    const QImage image(PrintedFile(run));
+    ASSERT_FALSE(image.isNull());
+
+    const std::vector<std::vector<int>> counts = CoreCounts(DefaultSettings(), ScreenMetrics{320, 200});
+    ASSERT_FALSE(counts.empty());
+    const QRgb stops[] = {qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(255, 0, 0), qRgb(255, 255, 255)};
+    QImage expected(static_cast<int>(counts[0].size()), static_cast<int>(counts.size()), QImage::Format_RGB32);
+    bool seen[5] = {};
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const int count = counts[static_cast<size_t>(y)][static_cast<size_t>(x)];
+            seen[count < 0 ? 4 : count % 4] = true;
+            expected.setPixel(x, y, count < 0 ? qRgb(0x60, 0x40, 0x20) : stops[count % 4]);
+        }
+    }
+    for (bool bSeen : seen)
+        EXPECT_TRUE(bSeen);
+    EXPECT_EQ(CompareImages(image, expected), "");
+}
+
+TEST_F(RenderProgramTest, ABadPaletteFileIsNamedWithItsLineAndNothingIsWritten)
+{
+    const struct {
+        const char* file;
+        QByteArray text;
+        const char* message;
+    } cases[] = {
+        {"short.map", "1 2 3\n4 5\n", "zentavo-render: --palette: short.map:2: expected three numbers R G B, found 2"},
+        {"big.gpl", "GIMP Palette\n0 256 0 x\n", "zentavo-render: --palette: big.gpl:2: the value \"256\" is above 255"},
+        {"empty.map", "", "zentavo-render: --palette: empty.map: no colours in the file"},
+        {"binary.map", QByteArray("\x01\x02\x00\x03", 4),
+         "zentavo-render: --palette: binary.map:1: not a line of text (the byte 0x01)"},
+    };
+    for (const auto& c : cases) {
+        QFile file(Out() + QStringLiteral("/") + QLatin1String(c.file));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+        file.close();
+        const ChildRun run = RunRender({"--no-profile", "--palette", QLatin1String(c.file), "--folder", Work()}, Out(),
+                                       m_Env);
+        ASSERT_TRUE(run.bFinished) << c.file;
+        EXPECT_EQ(run.exitCode, 2) << c.file;
+        EXPECT_EQ(Lines(run.err), QStringList{QLatin1String(c.message)}) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << c.file;
+        EXPECT_TRUE(FilesIn(Work()).isEmpty()) << c.file;
+    }
+    const ChildRun missing = Render({"--no-profile", "--palette", "nowhere.map"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("--list-palettes"))) << missing.err.toStdString();
+    EXPECT_TRUE(FilesIn(Work()).isEmpty());
+}
+
+// The colour options colour only with a palette: without one the picture
+// is the multiplier's, as ever, and one line says the options went unused.
+TEST_F(RenderProgramTest, ColourOptionsWithoutAPaletteKeepTheMultipliersPicture)
+{
+    const ChildRun run = Render({"--no-profile", "--density", "2", "--log", "on", "--screen", "320x200",
+                                 "--color-rule", "parts", "--output", Out() + QStringLiteral("/plain.bmp")});
+    ASSERT_TRUE(run.bFinished);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Lines(run.err), QStringList{QStringLiteral("zentavo-render: warning: --density, --log colour only with "
+                                                         "a palette (--palette or --color-rule palette); the colour "
+                                                         "multiplier is used")});
+    EXPECT_EQ(CompareImages(QImage(PrintedFile(run)), CorePicture(DefaultSettings(), ScreenMetrics{320, 200})), "");
+}
+
+TEST_F(RenderProgramTest, ListPalettesNamesTheBuiltInOnesAndEachDraws)
+{
+    const ChildRun run = Render({"--list-palettes"});
+    ASSERT_TRUE(run.bFinished);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList names = Lines(run.out);
+    EXPECT_GE(names.size(), 8);
+    EXPECT_TRUE(names.contains(QStringLiteral("classic")));
+    EXPECT_TRUE(names.contains(QStringLiteral("greys")));
+    const QImage plain = CorePicture(DefaultSettings(), ScreenMetrics{160, 100});
+    for (const QString& name : names) {
+        const ChildRun draw = Render({"--no-profile", "--palette", name, "--screen", "160x100", "--output",
+                                      Out() + QStringLiteral("/") + name + QStringLiteral(".bmp")});
+        ASSERT_EQ(draw.exitCode, 0) << name.toStdString() << ": " << draw.err.toStdString();
+        const QImage image(PrintedFile(draw));
+        // Not the multiplier's picture, and the interior black.
+        EXPECT_NE(CompareImages(image, plain), "") << name.toStdString();
+        EXPECT_EQ(image.pixel(image.width() / 2, image.height() / 2) & 0xffffff, 0u) << name.toStdString();
+    }
+}
+
 // A FIFO, a device or a link to one at the chosen path is refused before
 // the picture is drawn, and stays what it was.
 TEST_F(RenderProgramTest, OutputOntoSomethingNotARegularFileIsRefused)

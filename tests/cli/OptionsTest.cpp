@@ -155,6 +155,27 @@ TEST(CliArguments, TakeEveryOverride)
     EXPECT_FALSE(request.bCheck);
 }
 
+TEST(CliArguments, TakeTheColourOptions)
+{
+    std::string error;
+    const CliRequest request = Parse({"--palette", "my palettes/blues.map", "--density", "0.25", "--offset=-3",
+                                      "--log", "ON", "--interior", "0x0000ff", "--color-rule", "palette"},
+                                     &error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_EQ(request.palette, std::string("my palettes/blues.map"));
+    EXPECT_EQ(request.paletteRule, true);
+    EXPECT_EQ(request.density, 0.25);
+    EXPECT_EQ(request.offset, -3.0);
+    EXPECT_EQ(request.logScale, true);
+    EXPECT_EQ(request.interior, 0xFFu);
+
+    const CliRequest parts = Parse({"--color-rule", "parts", "--log", "off"}, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_EQ(parts.paletteRule, false);
+    EXPECT_EQ(parts.logScale, false);
+    EXPECT_FALSE(parts.palette || parts.density || parts.offset || parts.interior);
+}
+
 TEST(CliArguments, LeaveUnsetSettingsTheScreenAndTheViewFileUnset)
 {
     std::string error;
@@ -165,6 +186,8 @@ TEST(CliArguments, LeaveUnsetSettingsTheScreenAndTheViewFileUnset)
     // The default screen is the run's to choose, after the view file.
     EXPECT_FALSE(request.screen.has_value());
     EXPECT_TRUE(request.viewFrom.isEmpty());
+    EXPECT_FALSE(request.palette || request.paletteRule || request.density || request.offset || request.logScale
+                 || request.interior || request.bListPalettes);
     EXPECT_EQ(request.bits, 32);
     EXPECT_EQ(request.threads, 0);
 }
@@ -195,6 +218,18 @@ TEST(CliArguments, RefuseABadCommandLineWithOneLine)
         {"--output", "a.bmp", "--folder", "b"},
         {"--output", ""},
         {"picture.bmp"},
+        {"--palette", ""},
+        {"--palette", "fire", "--color-rule", "parts"},
+        {"--color-rule", "multiplier"},
+        {"--density", "inf"},
+        {"--density", "nan"},
+        {"--offset", "1e400"},
+        {"--offset", "two"},
+        {"--log", "yes"},
+        {"--log", ""},
+        {"--interior", "1000000"},
+        {"--interior", "-1"},
+        {"--interior", "black"},
     };
     for (const QStringList& options : bad) {
         std::string error;
@@ -213,7 +248,8 @@ TEST(CliArguments, HelpNamesEveryOption)
     ASSERT_TRUE(ParseCliArguments({"zentavo-render", "--help"}, &request, &error, &help));
     EXPECT_TRUE(request.bHelp);
     for (const char* name : {"--type", "x <", "y <", "--size", "--bound", "--constant", "--function", "--color",
-                             "--screen", "--bits", "--format", "--threads", "--output", "--folder", "--no-profile", "--check", "--help", "--version"})
+                             "--palette", "--color-rule", "--density", "--offset", "--log", "--interior",
+                             "--list-palettes", "--screen", "--bits", "--format", "--threads", "--output", "--folder", "--no-profile", "--check", "--help", "--version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

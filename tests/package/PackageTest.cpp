@@ -550,6 +550,13 @@ TEST_F(PackageTest, CompletionOffersOptionsKindsFilesAndFolders)
     EXPECT_EQ(complete({QStringLiteral("zentavo-render"), QStringLiteral("-o"), QString()}), both);
     EXPECT_EQ(complete({QStringLiteral("zentavo-render"), QStringLiteral("--output"), QStringLiteral("="), QString()}), both);
     EXPECT_EQ(complete({QStringLiteral("zentavo-render"), QStringLiteral("--folder"), QString()}), QStringList{QStringLiteral("shots")});
+    // A palette's name is listed by --list-palettes; a file is what the shell can offer.
+    EXPECT_EQ(complete({QStringLiteral("zentavo-render"), QStringLiteral("--palette"), QString()}), both);
+    EXPECT_EQ(complete({QStringLiteral("zentavo-render"), QStringLiteral("--log"), QString()}),
+              (QStringList{QStringLiteral("off"), QStringLiteral("on")}));
+    EXPECT_EQ(complete({QStringLiteral("zentavo-render"), QStringLiteral("--color-rule"), QStringLiteral("pa")}),
+              (QStringList{QStringLiteral("palette"), QStringLiteral("parts")}));
     // A number is the user's to type.
     EXPECT_TRUE(complete({QStringLiteral("zentavo-render"), QStringLiteral("--size"), QString()}).isEmpty());
+    EXPECT_TRUE(complete({QStringLiteral("zentavo-render"), QStringLiteral("--density"), QString()}).isEmpty());
 }
