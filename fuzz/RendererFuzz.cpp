@@ -1,5 +1,6 @@
-// The fast renderer against the plain loop on small random screens,
-// viewports, kinds, bounds, constants and formulas: the same pixels, the
+// The fast renderer against the plain loop on small random screens (the
+// screen's grid, or a grid of exactly its size), viewports, kinds, bounds,
+// constants and formulas: the same pixels, the
 // same observer calls, and the engine left in the same state.
 #include <cstddef>
 #include <cstdint>
@@ -89,7 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             fractal->m_Engine.Compile(formula.c_str());
     }
 
-    const PictureGrid grid = ScreenPictureGrid(viewport, screen);
+    // The screen's grid, or one of the screen's columns and rows exactly,
+    // its points computed from their numbers.
+    const PixelShape shape = (choice & 16) != 0 ? PixelShape::Square : PixelShape::Stretched;
+    const PictureGrid grid = (choice & 8) != 0 ? PosterPictureGrid(viewport, screen.width > 0 ? screen.width : 1,
+                                                                   screen.height > 0 ? screen.height : 1, shape)
+                                               : ScreenPictureGrid(viewport, screen);
     RecordingSink plainSink(ColorRule{color}, grid.columns);
     RecordingSink fastSink(ColorRule{color}, grid.columns);
     PictureRequest plainRequest(plain, viewport, grid, ColorRule{color});
