@@ -1,6 +1,7 @@
 #include "colour/Palette.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -94,4 +95,11 @@ uint32_t PaletteRule::ColorrefOf(int count) const
     if (count == -1)
         return interior;
     return ::ColorrefOf(palette.ColourAt(IndexOf(count)));
+}
+
+// Every slot starts as the colour of a count of its own, so that no slot
+// ever holds a colour that is not its count's.
+CPaletteMemo::CPaletteMemo(const PaletteRule& rule)
+    : m_Rule(rule), m_Counts(SLOTS, INT_MIN), m_Colors(SLOTS, rule.ColorrefOf(INT_MIN))
+{
 }

@@ -77,3 +77,28 @@ struct PaletteRule {
     // the palette.
     uint32_t ColorrefOf(int count) const;
 };
+
+// The colours of a rule's counts, each worked out once: a picture has few
+// counts and many pixels of each, and the mixture through OKLab costs far
+// more than a look-up. The colours are the rule's own, whatever the count.
+// One memo a thread; the rule must outlive it.
+class CPaletteMemo {
+public:
+    explicit CPaletteMemo(const PaletteRule& rule);
+
+    uint32_t ColorrefOf(int count)
+    {
+        const std::size_t slot = static_cast<uint32_t>(count) & (SLOTS - 1);
+        if (m_Counts[slot] != count) {
+            m_Counts[slot] = count;
+            m_Colors[slot] = m_Rule.ColorrefOf(count);
+        }
+        return m_Colors[slot];
+    }
+
+private:
+    static constexpr std::size_t SLOTS = 4096;
+    const PaletteRule& m_Rule;
+    std::vector<int> m_Counts;
+    std::vector<uint32_t> m_Colors;
+};

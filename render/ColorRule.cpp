@@ -21,12 +21,19 @@ void ColorRow(const ColorRule& rule, const int* counts, int columns, uint32_t* c
 CColoringRowSink::CColoringRowSink(const ColorRule& rule, int columns)
     : m_Rule(rule), m_Colors(static_cast<std::size_t>(columns > 0 ? columns : 0))
 {
+    if (m_Rule.palette)
+        m_Memo.emplace(*m_Rule.palette);
 }
 
 void CColoringRowSink::TakeRow(int row, const int* counts, int columns)
 {
     if (columns > static_cast<int>(m_Colors.size()))
         columns = static_cast<int>(m_Colors.size());
-    ColorRow(m_Rule, counts, columns, m_Colors.data());
+    if (m_Memo) {
+        for (int k = 0; k < columns; ++k)
+            m_Colors[static_cast<std::size_t>(k)] = m_Memo->ColorrefOf(counts[k]);
+    } else {
+        ColorRow(m_Rule, counts, columns, m_Colors.data());
+    }
     TakeColors(row, m_Colors.data(), columns);
 }

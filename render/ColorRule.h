@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "colour/Palette.h"
@@ -58,4 +59,5 @@ public:
 private:
     ColorRule m_Rule;
     std::vector<uint32_t> m_Colors;
+    std::optional<CPaletteMemo> m_Memo;  // with a palette
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -171,6 +172,44 @@ TEST(RendererTest, ColourRowWithAPaletteGivesTheStopsAndTheInterior)
     const uint32_t second = 0x060504;
     EXPECT_EQ(colors, (std::vector<uint32_t>{0xABCDEF, first, second, first, second,
                                              CFractal::MAX_ITERATIONS % 2 == 0 ? first : second}));
+}
+
+// The sink's colours are the plain rule's, count for count, whatever
+// counts come after which: counts that share a slot of its memo too.
+TEST(RendererTest, ColouringSinkWithAPaletteGivesThePlainRulesColours)
+{
+    auto palette = std::make_shared<PaletteRule>(PaletteRule{Palette("three", {Rgb8{200, 0, 0}, Rgb8{0, 90, 0},
+                                                                                Rgb8{10, 20, 250}})});
+    palette->density = 0.3;
+    palette->offset = 0.7;
+    palette->interior = 0x445566;
+    const ColorRule rule{0, palette};
+    std::vector<std::vector<int>> rows;
+    std::mt19937 pick(7);
+    const int special[] = {-1, 0, 4096, 8192, -4097, INT_MIN, INT_MAX, 4095, 1, 4097};
+    for (int r = 0; r < 6; ++r) {
+        std::vector<int> row;
+        for (int k = 0; k < 300; ++k)
+            row.push_back(k % 3 == 0 ? special[pick() % 10] : static_cast<int>(pick() % 20000) - 1);
+        rows.push_back(row);
+    }
+    class CKeepingSink : public CColoringRowSink {
+    public:
+        using CColoringRowSink::CColoringRowSink;
+        void TakeColors(int, const uint32_t* colorrefs, int columns) override
+        {
+            m_Rows.emplace_back(colorrefs, colorrefs + columns);
+        }
+        std::vector<std::vector<uint32_t>> m_Rows;
+    } sink(rule, 300);
+    for (size_t r = 0; r < rows.size(); ++r)
+        sink.TakeRow(static_cast<int>(r), rows[r].data(), 300);
+    ASSERT_EQ(sink.m_Rows.size(), rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::vector<uint32_t> plain(300);
+        ColorRow(rule, rows[r].data(), 300, plain.data());
+        EXPECT_EQ(sink.m_Rows[r], plain) << "row " << r;
+    }
 }
 
 TEST(RendererTest, ColourOneGivesTheCountsAsReds)
