@@ -227,3 +227,11 @@ QStringList FilesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+void RenderHomeTest::SetUp()
+{
+    ASSERT_TRUE(m_Home.isValid());
+    ASSERT_TRUE(QDir(m_Home.path()).mkpath(QStringLiteral("work")));
+    ASSERT_TRUE(QDir(m_Home.path()).mkpath(QStringLiteral("out")));
+    m_Env = IsolatedEnvironment(m_Home.path());
+}

@@ -3,10 +3,13 @@
 // same settings.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
@@ -65,3 +68,16 @@ QStringList Lines(const QString& text);
 
 // Names of the files in a folder (no . and ..).
 QStringList FilesIn(const QString& folder);
+
+// A home of the test's own, with a folder the program runs in and one for
+// the pictures it writes.
+class RenderHomeTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    QString Out(const QString& name = QString()) const { return m_Home.path() + QStringLiteral("/out/") + name; }
+    ChildRun Render(const QStringList& args) { return RunRender(args, m_Home.path() + QStringLiteral("/work"), m_Env); }
+
+    QTemporaryDir m_Home;
+    QProcessEnvironment m_Env;
+};

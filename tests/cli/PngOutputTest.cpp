@@ -13,27 +13,13 @@
 
 namespace {
 
-class RenderPngTest : public ::testing::Test {
+class RenderPngTest : public RenderHomeTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_Home.isValid());
-        ASSERT_TRUE(QDir(m_Home.path()).mkpath(QStringLiteral("work")));
-        ASSERT_TRUE(QDir(m_Home.path()).mkpath(QStringLiteral("out")));
-        m_Env = IsolatedEnvironment(m_Home.path());
-    }
-
-    QString Out(const QString& name = QString()) const { return m_Home.path() + QStringLiteral("/out/") + name; }
-    ChildRun Render(const QStringList& args) { return RunRender(args, m_Home.path() + QStringLiteral("/work"), m_Env); }
-
     static QByteArray Head(const QString& path, int bytes)
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
     }
-
-    QTemporaryDir m_Home;
-    QProcessEnvironment m_Env;
 };
 
 const QByteArray PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);

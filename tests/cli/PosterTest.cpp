@@ -18,27 +18,13 @@
 
 namespace {
 
-class PosterTest : public ::testing::Test {
+class PosterTest : public RenderHomeTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_Home.isValid());
-        ASSERT_TRUE(QDir(m_Home.path()).mkpath(QStringLiteral("work")));
-        ASSERT_TRUE(QDir(m_Home.path()).mkpath(QStringLiteral("out")));
-        m_Env = IsolatedEnvironment(m_Home.path());
-    }
-
-    QString Out(const QString& name = QString()) const { return m_Home.path() + QStringLiteral("/out/") + name; }
-    ChildRun Render(const QStringList& args) { return RunRender(args, m_Home.path() + QStringLiteral("/work"), m_Env); }
-
     static QByteArray Bytes(const QString& path)
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-
-    QTemporaryDir m_Home;
-    QProcessEnvironment m_Env;
 };
 
 uint32_t BigEndian32(const QByteArray& bytes, int at)
