@@ -153,8 +153,9 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
                        "width follows)."),
         QStringLiteral("stretched|square"));
     const QCommandLineOption viewFrom(QStringLiteral("view-from"),
-        QStringLiteral("Take the view a PNG image of Zentavo carries, or a text file of Key=value lines, over the "
-                       "profile's; the other options replace single settings of it."),
+        QStringLiteral("Take the view a PNG image of Zentavo carries (a poster's size too), or a text file of "
+                       "Key=value lines, over the profile's; the other options replace single settings of it, and "
+                       "--screen or --width and --height its grid as a whole."),
         QStringLiteral("file"));
     const QCommandLineOption bits(QStringLiteral("bits"),
         QStringLiteral("Bits per pixel of a BMP file, 24 or 32 (default 32)."), QStringLiteral("bits"));

@@ -293,6 +293,14 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     ScreenMetrics screen = CLI_DEFAULT_SCREEN;
     ApplyViewFields(view, settings, screen);
     ApplyOverrides(request, settings);
+    // The grid is taken whole, never a part from each: the options' grid
+    // (--screen, or --width and --height with their --pixels) over the
+    // view's poster, and that over the view's screen.
+    std::optional<PosterSize> poster;
+    if (request.width && request.height)
+        poster = PosterSize{*request.width, *request.height, request.pixels};
+    else if (!request.screen)
+        poster = view.poster;
     if (request.screen)
         screen = *request.screen;
 
@@ -365,10 +373,10 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     const std::string where = "The centre " + ShortestText(settings.XPos) + ", " + ShortestText(settings.YPos)
                             + " and size " + ShortestText(settings.Size);
     PictureGrid extent;
-    if (request.width && request.height) {
+    if (poster) {
         // Streamed row by row, a poster needs no more memory than its rows
         // in flight, so the window's cap on the pixels does not hold here.
-        extent = PosterPictureGrid(viewport, *request.width, *request.height, request.pixels);
+        extent = PosterPictureGrid(viewport, poster->columns, poster->rows, poster->pixels);
         if (!GridIsDrawable(extent))
             return Fail(err, CLI_FAILED, where + " give no picture of " + std::to_string(extent.columns) + "x"
                                              + std::to_string(extent.rows)
@@ -408,7 +416,8 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
         return Fail(err, CLI_FAILED, failure);
     CPictureStream stream(file, report);
     const std::vector<PngText> texts =
-        format == PictureFormat::Png ? PictureTexts(FormatViewText(settings, viewport, screen)) : std::vector<PngText>();
+        format == PictureFormat::Png ? PictureTexts(FormatViewText(settings, viewport, screen, poster))
+                                     : std::vector<PngText>();
     if (!stream.Begin(format, extent.columns, extent.rows, request.bits, texts))
         return Fail(err, CLI_FAILED, failure);
 

@@ -142,6 +142,9 @@ VIEWS = [
     b"Size=0x1p-3\nBound=inf\nXPos=-nan\nColor=-5\n",
     b"Type=1\nType=2\n", b"Iterations=1000\n", b"Function=\\q\n", b"Size\n", b"", b"\n",
     b"Function=x\\nType=3\\x00\\xff\n",
+    b"Type=0\nXPos=0\nYPos=0\nSize=2\nBound=2\nConstant=0.000000 + 0.000000i\nFunction=z = z * z + c\n"
+    b"Color=2031616\nScreen=1920x1080\nWidth=300\nHeight=77\nPixels=square\n",
+    b"Height=2147483647\nWidth=1\n", b"Width=300\nPixels=stretched\n", b"Pixels=square\n",
 ]
 seeds = list(VIEWS)
 seeds.append(png([(b"Software", b"Zentavo 1.0"), (b"Zentavo", VIEWS[0])]))

@@ -53,7 +53,7 @@ void ExpectStableView(const ViewFields& fields)
     ScreenMetrics screen{1, 1};
     ApplyViewFields(fields, settings, screen);
     const std::string text =
-        FormatViewText(settings, Viewport{settings.XPos, settings.YPos, settings.Size}, screen);
+        FormatViewText(settings, Viewport{settings.XPos, settings.YPos, settings.Size}, screen, fields.poster);
     FUZZ_CHECK(text.size() <= 4 * MAX_TEXT + 512);
     ViewFields back;
     ViewTextError error;
@@ -66,12 +66,16 @@ void ExpectStableView(const ViewFields& fields)
     FUZZ_CHECK(back.function == settings.Function);
     FUZZ_CHECK(back.color == settings.Color);
     FUZZ_CHECK(back.screen && back.screen->width == screen.width && back.screen->height == screen.height);
+    FUZZ_CHECK(back.poster.has_value() == fields.poster.has_value());
+    if (fields.poster)
+        FUZZ_CHECK(back.poster->columns == fields.poster->columns && back.poster->rows == fields.poster->rows
+                   && back.poster->pixels == fields.poster->pixels);
     if (!Storable(settings.Constant.re) || !Storable(settings.Constant.im))
         return;
     FractalSettings again;
     ScreenMetrics againScreen{1, 1};
     ApplyViewFields(back, again, againScreen);
-    FUZZ_CHECK(FormatViewText(again, Viewport{again.XPos, again.YPos, again.Size}, againScreen) == text);
+    FUZZ_CHECK(FormatViewText(again, Viewport{again.XPos, again.YPos, again.Size}, againScreen, back.poster) == text);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ struct Drawn {
     const FractalSettings& settings;
     const Viewport& viewport;
     const ScreenMetrics& screen;
+    const std::optional<PosterSize>& poster;
 };
 
 // One key of the text: its name, its value's text for a picture, and the
@@ -56,6 +57,8 @@ struct ViewKey {
     const char* name;
     std::string (*write)(const Drawn& picture);
     bool (*read)(const char* name, const std::string& value, ViewFields& fields, std::string* reason);
+    // Written only for a poster.
+    bool bPosterOnly = false;
 };
 
 bool ReadNumber(const char* name, const std::string& value, std::optional<double>& field, std::string* reason)
@@ -66,6 +69,23 @@ bool ReadNumber(const char* name, const std::string& value, std::optional<double
         return false;
     }
     field = number;
+    return true;
+}
+
+// Width and Height each fill their part of the poster; whether the other
+// part was given too is settled once every line is read.
+bool ReadSide(const char* name, const std::string& value, int PosterSize::*side, ViewFields& fields,
+              std::string* reason)
+{
+    int count = 0;
+    if (!ReadWholeNumber(value, &count) || count < 1) {
+        *reason = std::string(name) + " takes a whole number from 1 to " + std::to_string(MAX_POSTER_SIDE) + ", not "
+                + Quoted(value);
+        return false;
+    }
+    if (!fields.poster)
+        fields.poster = PosterSize{};
+    (*fields.poster).*side = count;
     return true;
 }
 
@@ -134,9 +154,44 @@ const ViewKey VIEW_KEYS[] = {
          fields.screen = screen;
          return true;
      }},
+    {VIEW_KEY_WIDTH, [](const Drawn& p) { return std::to_string(p.poster->columns); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         return ReadSide(name, value, &PosterSize::columns, fields, reason);
+     },
+     true},
+    {VIEW_KEY_HEIGHT, [](const Drawn& p) { return std::to_string(p.poster->rows); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         return ReadSide(name, value, &PosterSize::rows, fields, reason);
+     },
+     true},
+    // The words of --pixels, as the writer writes them: one spelling each.
+    {VIEW_KEY_PIXELS,
+     [](const Drawn& p) { return std::string(p.poster->pixels == PixelShape::Square ? "square" : "stretched"); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         PixelShape shape = PixelShape::Stretched;
+         if (value == "square")
+             shape = PixelShape::Square;
+         else if (value != "stretched") {
+             *reason = std::string(name) + " takes stretched or square, not " + Quoted(value);
+             return false;
+         }
+         if (!fields.poster)
+             fields.poster = PosterSize{};
+         fields.poster->pixels = shape;
+         return true;
+     },
+     true},
 };
 
 constexpr std::size_t VIEW_KEY_COUNT = std::size(VIEW_KEYS);
+
+std::size_t KeyIndex(std::string_view name)
+{
+    std::size_t k = 0;
+    while (k < VIEW_KEY_COUNT && name != VIEW_KEYS[k].name)
+        ++k;
+    return k;
+}
 
 bool IsKeyName(std::string_view name)
 {
@@ -232,13 +287,16 @@ std::string ViewTextError::Message() const
     return "line " + std::to_string(line) + ": " + reason;
 }
 
-std::string FormatViewText(const FractalSettings& settings, const Viewport& viewport, const ScreenMetrics& screen)
+std::string FormatViewText(const FractalSettings& settings, const Viewport& viewport, const ScreenMetrics& screen,
+                           const std::optional<PosterSize>& poster)
 {
     std::string text;
     for (const ViewKey& key : VIEW_KEYS) {
+        if (key.bPosterOnly && !poster)
+            continue;
         text += key.name;
         text += '=';
-        text += EscapeViewValue(key.write(Drawn{settings, viewport, screen}));
+        text += EscapeViewValue(key.write(Drawn{settings, viewport, screen, poster}));
         text += '\n';
     }
     return text;
@@ -270,9 +328,7 @@ bool ReadViewText(std::string_view text, ViewFields* out, ViewTextError* error)
         const std::string_view name = line.substr(0, equals);
         if (!IsKeyName(name))
             return fail(Quoted(name) + " is not a key (letters and digits before the \"=\")");
-        std::size_t k = 0;
-        while (k < VIEW_KEY_COUNT && name != VIEW_KEYS[k].name)
-            ++k;
+        const std::size_t k = KeyIndex(name);
         if (k == VIEW_KEY_COUNT)
             return fail("the key " + Quoted(name) + " is not one this program knows");
         if (firstLine[k] != 0)
@@ -289,6 +345,21 @@ bool ReadViewText(std::string_view text, ViewFields* out, ViewTextError* error)
     if (number == 0) {
         number = 1;
         return fail("there is no Key=value line");
+    }
+    // A poster needs both of its sides; told on the line of the key given.
+    const int widthLine = firstLine[KeyIndex(VIEW_KEY_WIDTH)];
+    const int heightLine = firstLine[KeyIndex(VIEW_KEY_HEIGHT)];
+    const int pixelsLine = firstLine[KeyIndex(VIEW_KEY_PIXELS)];
+    if ((widthLine == 0) != (heightLine == 0)) {
+        const bool bWidth = widthLine != 0;
+        number = bWidth ? widthLine : heightLine;
+        return fail(std::string(bWidth ? VIEW_KEY_WIDTH : VIEW_KEY_HEIGHT) + " comes with "
+                    + (bWidth ? VIEW_KEY_HEIGHT : VIEW_KEY_WIDTH) + ": a picture of its own size gives both");
+    }
+    if (pixelsLine != 0 && widthLine == 0) {
+        number = pixelsLine;
+        return fail(std::string(VIEW_KEY_PIXELS) + " shapes the pixels of a picture of its own size; give "
+                    + VIEW_KEY_WIDTH + " and " + VIEW_KEY_HEIGHT + " too");
     }
     *out = std::move(fields);
     return true;

@@ -10,6 +10,12 @@
 // same double; Type, Constant and Color in the profile's forms; Screen as
 // --screen takes it.
 //
+// After Screen, only for a picture of its own size (a poster), Width and
+// Height (its columns and rows, 1 to MAX_POSTER_SIDE, in decimal) and
+// Pixels ("stretched" or "square"): the screen's size does not give such a
+// picture back. A picture drawn for a screen has none of them, so its text
+// is what it was before posters had a view.
+//
 // Every value is escaped, so that no value can add a line or a key and
 // every byte of it reads back: "\" as "\\", a line feed as "\n", a carriage
 // return as "\r" and every other byte outside 0x20-0x7E as "\xHH" (upper
@@ -26,14 +32,25 @@
 #include "viewport/Viewport.h"
 
 inline constexpr const char* VIEW_KEY_SCREEN = "Screen";
+inline constexpr const char* VIEW_KEY_WIDTH = "Width";
+inline constexpr const char* VIEW_KEY_HEIGHT = "Height";
+inline constexpr const char* VIEW_KEY_PIXELS = "Pixels";
+
+// The grid of a picture of its own size, in place of the screen's.
+struct PosterSize {
+    int columns = 0;
+    int rows = 0;
+    PixelShape pixels = PixelShape::Stretched;
+};
 
 // A picture text this long is no view; the readers stop before it.
 inline constexpr std::size_t MAX_VIEW_TEXT = 1u << 20;
 
 // The lines of the picture drawn with `settings` at `viewport` (whose
 // centre and size stand for the settings' own) for `screen`, each ending in
-// a line feed.
-std::string FormatViewText(const FractalSettings& settings, const Viewport& viewport, const ScreenMetrics& screen);
+// a line feed; with `poster`, drawn on that grid instead of the screen's.
+std::string FormatViewText(const FractalSettings& settings, const Viewport& viewport, const ScreenMetrics& screen,
+                           const std::optional<PosterSize>& poster = std::nullopt);
 
 // The keys a view text held, each with its value read.
 struct ViewFields {
@@ -46,6 +63,10 @@ struct ViewFields {
     std::optional<std::string> function;
     std::optional<int> color;
     std::optional<ScreenMetrics> screen;
+    // Width, Height and Pixels, read together: a text that gives one of
+    // Width and Height gives both, and Pixels only beside them (without
+    // it, stretched, as --pixels has it).
+    std::optional<PosterSize> poster;
 };
 
 // Where and why a text is not a view text: `line` counts from 1.
@@ -64,11 +85,13 @@ struct ViewTextError {
 // given twice, a key this program does not know (a later program's view
 // would be drawn without it, which is not the view), an escape other than
 // the four above, a raw byte the writer would have escaped, a value not in
-// its key's form, and a text without any line. On failure *out is left
-// alone.
+// its key's form, one of Width and Height without the other (on the line
+// of the one given), Pixels without them (on its line), and a text without
+// any line. On failure *out is left alone.
 bool ReadViewText(std::string_view text, ViewFields* out, ViewTextError* error);
 
-// The fields the text held, in place of those in `settings` and `screen`.
+// The fields the text held, in place of those in `settings` and `screen`
+// (the poster's grid is the caller's to take, as its options allow).
 void ApplyViewFields(const ViewFields& fields, FractalSettings& settings, ScreenMetrics& screen);
 
 // One value's escaped form, and back. UnescapeViewValue fails, with the

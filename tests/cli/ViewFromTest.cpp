@@ -139,6 +139,43 @@ TEST_F(ViewFromTest, OptionsGoOverTheViewAndTheViewOverTheProfile)
               "Function=z = z * c\nColor=255\nScreen=40x30\n");
 }
 
+// A poster of square pixels, not the screen's shape, whose own view names
+// its grid after the screen's line.
+TEST_F(ViewFromTest, APosterDrawnAgainFromItsOwnPngIsTheSamePoster)
+{
+    // The deep view's screen (its last two words) is the view file's to give.
+    std::vector<std::string> args = {"--no-profile"};
+    args.insert(args.end(), DEEP_VIEW.begin(), DEEP_VIEW.end() - 2);
+    args.insert(args.end(), {"--width", "300", "--height", "77", "--pixels", "square", "--output", "poster.png"});
+    const RawRun first = Render(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const QImage image(QString::fromStdString(File("poster.png")), "PNG");
+    ASSERT_EQ(image.size(), QSize(300, 77));
+    std::string deepText = DEEP_TEXT;
+    deepText.replace(deepText.find("Screen=160x120"), 14, "Screen=1920x1080");
+    EXPECT_EQ(image.text(QStringLiteral("Zentavo")).toStdString(), deepText + "Width=300\nHeight=77\nPixels=square\n");
+
+    WriteProfile(OTHER_PROFILE);
+    const RawRun again = Render({"--view-from", "poster.png", "--output", "again.png"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Bytes(File("again.png")), Bytes(File("poster.png")));
+
+    // The options' grid is taken whole over the view's: --screen draws the
+    // screen's picture, whose text has no poster keys, and --width and
+    // --height draw with their own --pixels (stretched without it).
+    const RawRun screen = Render({"--view-from", "poster.png", "--screen", "160x120", "--output", "screen.png"});
+    ASSERT_EQ(screen.status, 0) << screen.err;
+    DrawTheDeepView();
+    EXPECT_EQ(Bytes(File("screen.png")), Bytes(File("first.png")));
+    const RawRun wider = Render({"--view-from", "poster.png", "--width", "150", "--height", "77", "--output",
+                                 "wider.png"});
+    ASSERT_EQ(wider.status, 0) << wider.err;
+    const QImage widerImage(QString::fromStdString(File("wider.png")), "PNG");
+    EXPECT_EQ(widerImage.size(), QSize(150, 77));
+    EXPECT_EQ(widerImage.text(QStringLiteral("Zentavo")).toStdString(),
+              deepText + "Width=150\nHeight=77\nPixels=stretched\n");
+}
+
 struct BadViewCase {
     const char* name;
     const char* file;
@@ -166,6 +203,12 @@ const BadViewCase BAD_VIEW_CASES[] = {
     {"Empty", "empty.txt", "\n", "zentavo-render: --view-from \"empty.txt\": line 1: no \"=\" in \"\"; each line is Key=value.\n"},
     {"NotUtf8Name", "name\xff.txt", "Type=9\n",
      "zentavo-render: --view-from \"name\xff.txt\": line 1: Type takes a fractal kind, 0 to 3, not \"9\".\n"},
+    {"PosterWithoutHeight", "half.txt", "Size=1\nWidth=300\n",
+     "zentavo-render: --view-from \"half.txt\": line 2: Width comes with Height: a picture of its own size gives "
+     "both.\n"},
+    {"PosterOfNoPixels", "none.txt", "Width=300\nHeight=0\n",
+     "zentavo-render: --view-from \"none.txt\": line 2: Height takes a whole number from 1 to 2147483647, not "
+     "\"0\".\n"},
     {"PngCutShort", "cut.png", PNG_HEAD + std::string("\0\0\0\x0dIHDR", 8),
      "zentavo-render: --view-from \"cut.png\": the PNG image ends inside a chunk.\n"},
 };

@@ -225,6 +225,40 @@ TEST(ViewTextRead, TakesTheConstantAsTheProfileLoadDoes)
     EXPECT_EQ(fields.color, -5);
 }
 
+// A poster's grid follows the screen's line; a screen's text has none of
+// it, whatever the settings.
+TEST(ViewTextFormat, APosterAddsItsGridAfterTheScreenAndReadsItBack)
+{
+    const struct {
+        PosterSize poster;
+        const char* lines;
+    } cases[] = {{{300, 77, PixelShape::Square}, "Width=300\nHeight=77\nPixels=square\n"},
+                 {{MAX_POSTER_SIDE, 1, PixelShape::Stretched}, "Width=2147483647\nHeight=1\nPixels=stretched\n"}};
+    for (const auto& c : cases) {
+        const std::string text = FormatViewText(SampleSettings(), SAMPLE_VIEWPORT, SAMPLE_SCREEN, c.poster);
+        EXPECT_EQ(text, std::string(SAMPLE_TEXT) + c.lines);
+        ViewFields fields;
+        ViewTextError error;
+        ASSERT_TRUE(ReadViewText(text, &fields, &error)) << error.Message();
+        ASSERT_TRUE(fields.poster);
+        EXPECT_EQ(fields.poster->columns, c.poster.columns);
+        EXPECT_EQ(fields.poster->rows, c.poster.rows);
+        EXPECT_EQ(fields.poster->pixels, c.poster.pixels);
+        ASSERT_TRUE(fields.screen);
+        EXPECT_EQ(fields.screen->width, SAMPLE_SCREEN.width);
+    }
+    ViewFields fields;
+    ViewTextError error;
+    ASSERT_TRUE(ReadViewText(SAMPLE_TEXT, &fields, &error)) << error.Message();
+    EXPECT_FALSE(fields.poster);
+    // Without Pixels, stretched, as without --pixels.
+    ASSERT_TRUE(ReadViewText("Height=5\nWidth=7\n", &fields, &error)) << error.Message();
+    ASSERT_TRUE(fields.poster);
+    EXPECT_EQ(fields.poster->columns, 7);
+    EXPECT_EQ(fields.poster->rows, 5);
+    EXPECT_EQ(fields.poster->pixels, PixelShape::Stretched);
+}
+
 struct RefusalCase {
     const char* name;
     std::string text;
@@ -268,6 +302,19 @@ const RefusalCase REFUSAL_CASES[] = {
     {"ColorBeyondInt", "Color=2147483648\n", 1, "Color takes a whole decimal number, not \"2147483648\""},
     {"ScreenZero", "Screen=0x5\n", 1, "Screen takes WIDTHxHEIGHT, two whole numbers from 1 to 16384, not \"0x5\""},
     {"ScreenOneNumber", "Screen=1024\n", 1, "Screen takes WIDTHxHEIGHT, two whole numbers from 1 to 16384, not \"1024\""},
+    {"WidthZero", "Width=0\nHeight=5\n", 1, "Width takes a whole number from 1 to 2147483647, not \"0\""},
+    {"HeightNegative", "Width=5\nHeight=-5\n", 2, "Height takes a whole number from 1 to 2147483647, not \"-5\""},
+    {"HeightBeyondAPng", "Width=5\nHeight=2147483648\n", 2,
+     "Height takes a whole number from 1 to 2147483647, not \"2147483648\""},
+    {"WidthWithPlus", "Width=+5\nHeight=5\n", 1, "Width takes a whole number from 1 to 2147483647, not \"+5\""},
+    {"PixelsUnknown", "Width=5\nHeight=5\nPixels=round\n", 3, "Pixels takes stretched or square, not \"round\""},
+    {"PixelsInCapitals", "Width=5\nHeight=5\nPixels=Square\n", 3, "Pixels takes stretched or square, not \"Square\""},
+    {"WidthAlone", "Screen=64x48\nWidth=300\nPixels=square\n", 2,
+     "Width comes with Height: a picture of its own size gives both"},
+    {"HeightAlone", "Height=77\nSize=1\n", 1, "Height comes with Width: a picture of its own size gives both"},
+    {"PixelsAlone", "Size=1\nScreen=64x48\nPixels=square\n", 3,
+     "Pixels shapes the pixels of a picture of its own size; give Width and Height too"},
+    {"WidthTwice", "Width=5\nHeight=5\nWidth=6\n", 3, "the key \"Width\" is given twice (first on line 1)"},
 };
 
 TEST_P(ViewTextRefusal, NamesTheLineAndWhy)
@@ -281,7 +328,7 @@ TEST_P(ViewTextRefusal, NamesTheLineAndWhy)
     EXPECT_EQ(error.Message(), "line " + std::to_string(GetParam().line) + ": " + GetParam().reason);
     // Nothing of a refused text is taken.
     EXPECT_EQ(fields.type, 2);
-    EXPECT_FALSE(fields.size || fields.function || fields.screen);
+    EXPECT_FALSE(fields.size || fields.function || fields.screen || fields.poster);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ViewTextRefusal, ::testing::ValuesIn(REFUSAL_CASES),
