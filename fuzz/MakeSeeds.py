@@ -183,3 +183,22 @@ PALETTES = [
     (1, 0.5, b"Name: x\n1 2 3\n"),
 ]
 write("palettefile", [bytes([kind]) + dbl(index) + text for kind, index, text in PALETTES])
+
+# A profile case: the section and key of the text written (indices into the
+# harness's lists), the text, and the file.
+def profile(section, key, text, ini):
+    return bytes([section, key, len(text)]) + text + ini
+
+PROFILES = [
+    (0, 0, b"3.000000", b"[Zentavo]\nSize=1.000000\nType=0\n"),
+    (0, 1, b"1", b"\xEF\xBB\xBF[Zentavo]\r\nSize=1.000000\r\nType=0\r\n"),
+    (1, 2, b"v", b"; mine\n[Other]\n; the key\nK=v\n;last\n"),
+    (4, 3, b"w", b"[Other\\Sec]\nKey=v\n[Zentavo]\nSize=1.000000\n"),
+    (0, 0, b"a,b", b"[Zentavo]\njust words\n\n  \nSize=1.000000\n=no key\n"),
+    (2, 4, b"@x", b"top=1\n[General]\na=\"x, y\"\n[%General]\nb=@@z\n"),
+    (0, 0, b"z = z * z + c", b"[Zentavo]\nFunction=\"z = z * z + c\"\nPath=/home/user/a,b\nE=\"\\x1f\\\"\\\\\"\n"),
+    (5, 1, b"\xff\xc3", b"[Zentavo]\nName=caf\xc3\xa9 \xff\xfe\nSize =  1.000000 \t\n"),
+    (3, 2, b" a ", b"[Zentavo]\r\nSize=1.000000"),
+    (1, 0, b"", b""),
+]
+write("profile", [profile(s, k, t, ini) for s, k, t, ini in PROFILES])

@@ -29,7 +29,7 @@ const std::map<std::string, std::vector<std::string>>& Rules()
         {"app", {"expr", "fractal", "viewport", "colour", "render", "picture", "profile", "dialogs", "view"}},
         {"cli", {"expr", "fractal", "viewport", "colour", "render", "picture", "profile"}},
         {"bench", {"expr", "fractal", "viewport", "colour", "render", "profile"}},
-        {"fuzz", {"expr", "fractal", "viewport", "colour", "render", "picture"}},
+        {"fuzz", {"expr", "fractal", "viewport", "colour", "render", "picture", "profile"}},
         {"tests/support", {"expr", "fractal", "viewport", "colour", "render"}},
         {"tests/layering", {"tests/support"}},
         {"tests/sanitizer", {}},
