@@ -81,28 +81,26 @@ int Fail(std::ostream& err, int code, const std::string& message)
     return code;
 }
 
-void ApplyOverrides(const CliRequest& request, FractalSettings& settings)
+// The single settings of the options in the form a view text gives them,
+// so that the one ApplyViewFields lays both over the profile.
+ViewFields OptionFields(const CliRequest& request)
 {
-    if (request.type)
-        settings.Type = *request.type;
-    if (request.x)
-        settings.XPos = *request.x;
-    if (request.y)
-        settings.YPos = *request.y;
-    if (request.size)
-        settings.Size = *request.size;
-    if (request.bound)
-        settings.Bound = *request.bound;
+    ViewFields fields;
+    fields.type = request.type;
+    fields.x = request.x;
+    fields.y = request.y;
+    fields.size = request.size;
+    fields.bound = request.bound;
     if (request.constant) {
         // As the Settings dialog's Constant field: whatever the text, Parse
         // gives a value.
         CComplexParser parser;
-        settings.Constant = parser.Parse(request.constant->c_str());
+        fields.constant = parser.Parse(request.constant->c_str());
     }
-    if (request.function)
-        settings.Function = *request.function;
+    fields.function = request.function;
     if (request.color)
-        settings.Color = static_cast<int>(*request.color);
+        fields.color = static_cast<int>(*request.color);
+    return fields;
 }
 
 std::string ShortestText(double value)
@@ -292,7 +290,8 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     }
     ScreenMetrics screen = CLI_DEFAULT_SCREEN;
     ApplyViewFields(view, settings, screen);
-    ApplyOverrides(request, settings);
+    // No screen among them: the grid is chosen whole below.
+    ApplyViewFields(OptionFields(request), settings, screen);
     // The grid is taken whole, never a part from each: the options' grid
     // (--screen, or --width and --height with their --pixels) over the
     // view's poster, and that over the view's screen.
