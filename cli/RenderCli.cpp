@@ -28,6 +28,7 @@
 #include "picture/PictureStream.h"
 #include "picture/SavePicture.h"
 #include "profile/QSettingsProfile.h"
+#include "deep/DeepRender.h"
 #include "render/PictureRequest.h"
 #include "render/ViewText.h"
 
@@ -424,7 +425,7 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     picture.options.threads = request.threads;
     CRenderProgress progress(err, env.bErrIsTerminal, env.clock);
     CStreamingPictureSink sink(picture.color, extent.columns, stream);
-    RenderPicture(picture, sink, progress);
+    RenderAnyDepth(picture, sink, progress);
     if (!stream.Finish())
         return Fail(err, CLI_FAILED, failure.empty() ? "The picture could not be written." : failure);
 

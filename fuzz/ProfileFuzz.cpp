@@ -68,6 +68,15 @@ QMap<QString, QVariant> Keys(QSettings& settings)
     return keys;
 }
 
+// The key a lookup of a listed key reaches: QSettings drops empty parts of
+// a key it is asked for, so one listed with "//" in it (from a section
+// whose name ends in a backslash) reads whatever is written under the
+// same key without them.
+QString LookedUp(const QString& key)
+{
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -117,6 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         FUZZ_CHECK(settings.status() == QSettings::NoError);
         QMap<QString, QVariant> expected = before;
         const QString written = QString::fromLatin1(section) + QLatin1Char('/') + QString::fromLatin1(key);
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            if (LookedUp(it.key()) == written)
+                it.value() = ProfileTextFromBytes(text);
+        }
         expected.insert(written, ProfileTextFromBytes(text));
         FUZZ_CHECK(Keys(settings) == expected);
     }

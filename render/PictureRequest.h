@@ -10,11 +10,22 @@
 #include "render/RowSink.h"
 #include "viewport/Viewport.h"
 
+#include <string>
+
 struct RenderOptions {
     // Threads that compute rows; 0 means one per CPU the process may use.
     int threads = 0;
     // false draws with the plain per-pixel loop.
     bool fast = true;
+};
+
+// The view as decimal texts of any length, for a renderer that needs more
+// digits than the double viewport holds; an empty text stands for the
+// viewport's own double.
+struct ExactView {
+    std::string x;
+    std::string y;
+    std::string size;
 };
 
 struct PictureRequest {
@@ -33,6 +44,10 @@ struct PictureRequest {
     // Steps before a point counts as not escaping; the iterator has one.
     int iterationLimit = CFractal::MAX_ITERATIONS;
     RenderOptions options;
+    // Deep zoom on lets a view below the double's resolution go to the
+    // deep renderer (deep/DeepRender.h), which reads the exact view.
+    bool deepZoom = false;
+    ExactView exact;
 };
 
 enum class RenderOutcome {

@@ -1,5 +1,6 @@
 #include "view/PictureDrawing.h"
 
+#include "deep/DeepRender.h"
 #include "view/HiddenCursor.h"
 #include "view/ImageSink.h"
 
@@ -58,5 +59,5 @@ void DrawViewPicture(const PictureRequest& request, QImage& picture, const std::
         picture.fill(VIEW_BACKGROUND);
     CImageSink sink(picture, request.color);
     CDrawingObserver observer(status);
-    RenderPicture(request, sink, observer);
+    RenderAnyDepth(request, sink, observer);
 }

@@ -22,14 +22,15 @@ const std::map<std::string, std::vector<std::string>>& Rules()
         {"fractal", {"expr", "viewport"}},
         {"colour", {}},
         {"render", {"expr", "fractal", "viewport", "colour"}},
+        {"deep", {"expr", "fractal", "viewport", "colour", "render"}},
         {"picture", {"expr", "fractal", "viewport"}},
         {"profile", {"expr", "fractal", "viewport"}},
         {"dialogs", {"expr", "fractal", "viewport", "profile"}},
-        {"view", {"expr", "fractal", "viewport", "colour", "render", "picture", "profile", "dialogs"}},
-        {"app", {"expr", "fractal", "viewport", "colour", "render", "picture", "profile", "dialogs", "view"}},
-        {"cli", {"expr", "fractal", "viewport", "colour", "render", "picture", "profile"}},
-        {"bench", {"expr", "fractal", "viewport", "colour", "render", "profile"}},
-        {"fuzz", {"expr", "fractal", "viewport", "colour", "render", "picture", "profile"}},
+        {"view", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile", "dialogs"}},
+        {"app", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile", "dialogs", "view"}},
+        {"cli", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile"}},
+        {"bench", {"expr", "fractal", "viewport", "colour", "render", "deep", "profile"}},
+        {"fuzz", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile"}},
         {"tests/support", {"expr", "fractal", "viewport", "colour", "render"}},
         {"tests/layering", {"tests/support"}},
         {"tests/sanitizer", {}},
@@ -39,7 +40,7 @@ const std::map<std::string, std::vector<std::string>>& Rules()
     return rules;
 }
 
-const std::vector<std::string> CORE = {"viewport", "expr", "colour", "fractal", "render", "picture"};
+const std::vector<std::string> CORE = {"viewport", "expr", "colour", "fractal", "render", "deep", "picture"};
 
 bool IsQtHeader(const std::string& include)
 {

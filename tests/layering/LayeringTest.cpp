@@ -75,13 +75,13 @@ TEST(Layering, EveryFolderWithSourcesHasItsRule)
 TEST(Layering, TheRulesKnowEveryFolderOfTheTree)
 {
     // A new folder must be given its place before its files are checked.
-    for (const char* folder : {"viewport", "expr", "colour", "fractal", "render", "picture", "profile", "dialogs", "view",
+    for (const char* folder : {"viewport", "expr", "colour", "fractal", "render", "deep", "picture", "profile", "dialogs", "view",
                                "app", "cli", "bench", "tests/viewport", "tests/colour", "tests/expr", "tests/view", "tests/cli", "tests/help",
                                "tests/support"}) {
         EXPECT_FALSE(AllowedFolders(folder).empty()) << folder;
         EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(ZENTAVO_SOURCE_DIR) / folder)) << folder;
     }
-    for (const char* folder : {"viewport", "expr", "colour", "fractal", "render", "picture"})
+    for (const char* folder : {"viewport", "expr", "colour", "fractal", "render", "deep", "picture"})
         EXPECT_TRUE(IsCoreFolder(folder)) << folder;
     for (const char* folder : {"profile", "dialogs", "view", "app", "cli"})
         EXPECT_FALSE(IsCoreFolder(folder)) << folder;
@@ -145,6 +145,10 @@ INSTANTIATE_TEST_SUITE_P(Includes, LayeringCases,
         IncludeCase{"ColourIncludesFractal", "colour/PaletteFile.cpp", "#include \"fractal/Fractal.h\"", false},
         IncludeCase{"ColourIncludesQString", "colour/PaletteFile.cpp", "#include <QString>", false},
         IncludeCase{"CliIncludesColour", "cli/RenderCli.cpp", "#include \"colour/PaletteFile.h\"", true},
+        IncludeCase{"DeepIncludesRender", "deep/DeepRender.h", "#include \"render/PictureRequest.h\"", true},
+        IncludeCase{"RenderIncludesDeep", "render/PictureRequest.cpp", "#include \"deep/DeepRender.h\"", false},
+        IncludeCase{"DeepIncludesPicture", "deep/DeepRender.cpp", "#include \"picture/BitmapStream.h\"", false},
+        IncludeCase{"CliIncludesDeep", "cli/RenderCli.cpp", "#include \"deep/DeepRender.h\"", true},
         IncludeCase{"RenderIncludesPicture", "render/Renderer.cpp", "#include \"picture/BitmapStream.h\"", false},
         IncludeCase{"PictureIncludesRender", "picture/SavePicture.cpp", "#include \"render/Renderer.h\"", false},
         IncludeCase{"CliIncludesDialogs", "cli/RenderCli.cpp", "#include \"dialogs/Dialog.h\"", false},
