@@ -2,6 +2,9 @@
 
 #include "expr/ComplexParser.h"
 #include "expr/NumberText.h"
+#include "fractal/ExactView.h"
+
+#include <charconv>
 
 FractalSettings g_Settings;
 
@@ -40,11 +43,39 @@ std::string LoadText(IProfile& profile, const char* key, const std::string& defa
 // The stored text goes back as it was, not reformatted: a hand-edited
 // "1.5abc" stays in the profile until the Settings dialog writes the field.
 // A text that holds no number leaves `field` as it was.
-void LoadFixed(IProfile& profile, const char* key, double defaultValue, double& field)
+std::string LoadFixed(IProfile& profile, const char* key, double defaultValue, double& field)
 {
-    const std::string text = LoadText(profile, key, FormatFixed(defaultValue));
+    std::string text = LoadText(profile, key, FormatFixed(defaultValue));
     ScanDouble(text.c_str(), &field);
+    return text;
 }
+
+// The exact key beside the Parts' key whose text was `partsText`.
+void LoadExact(IProfile& profile, const char* key, bool bDeepZoom, const std::string& partsText, double& field,
+               std::string& exact)
+{
+    const std::string text = profile.GetProfileString(PROFILE_SECTION, key, "");
+    std::string plain;
+    double value = 0.0;
+    if (bDeepZoom && ExactKeyCounts(text, partsText) && ReadDecimalText(text, &plain, &value)) {
+        exact = std::move(plain);
+        field = value;
+    } else {
+        exact.clear();
+    }
+}
+
+struct ExactField {
+    const char* key;
+    double FractalSettings::*value;
+    std::string FractalSettings::*exact;
+};
+
+constexpr ExactField EXACT_FIELDS[] = {
+    {PROFILE_KEY_EXACTX, &FractalSettings::XPos, &FractalSettings::ExactX},
+    {PROFILE_KEY_EXACTY, &FractalSettings::YPos, &FractalSettings::ExactY},
+    {PROFILE_KEY_EXACTSIZE, &FractalSettings::Size, &FractalSettings::ExactSize},
+};
 
 CComplex LoadConstant(IProfile& profile, const char* key, const CComplex& defaultValue)
 {
@@ -61,15 +92,66 @@ void LoadSettings(FractalSettings& settings, IProfile& profile)
     CProfileBatch batch(profile);
     settings.Type = LoadInt(profile, PROFILE_KEY_TYPE, DEFAULT_TYPE);
     settings.Percentage = LoadInt(profile, PROFILE_KEY_PERCENTAGE, DEFAULT_PERCENTAGE);
-    LoadFixed(profile, PROFILE_KEY_XPOS, DEFAULT_XPOS, settings.XPos);
-    LoadFixed(profile, PROFILE_KEY_YPOS, DEFAULT_YPOS, settings.YPos);
-    LoadFixed(profile, PROFILE_KEY_SIZE, DEFAULT_SIZE, settings.Size);
+    const std::string xText = LoadFixed(profile, PROFILE_KEY_XPOS, DEFAULT_XPOS, settings.XPos);
+    const std::string yText = LoadFixed(profile, PROFILE_KEY_YPOS, DEFAULT_YPOS, settings.YPos);
+    const std::string sizeText = LoadFixed(profile, PROFILE_KEY_SIZE, DEFAULT_SIZE, settings.Size);
     LoadFixed(profile, PROFILE_KEY_BOUND, DEFAULT_BOUND, settings.Bound);
     settings.Function = LoadText(profile, PROFILE_KEY_FUNCTION, DEFAULT_FUNCTION);
     settings.Constant = LoadConstant(profile, PROFILE_KEY_CONSTANT, DEFAULT_CONSTANT);
     settings.Color = LoadInt(profile, PROFILE_KEY_COLOR, DEFAULT_COLOR);
     settings.SavingMode = LoadInt(profile, PROFILE_KEY_SAVINGMODE, DEFAULT_SAVINGMODE);
     settings.SavingFolder = LoadText(profile, PROFILE_KEY_SAVINGFOLDER, DEFAULT_SAVINGFOLDER);
+
+    // Read only: a profile keeps its bytes until one of these is changed.
+    const int limit = profile.GetProfileInt(PROFILE_SECTION, PROFILE_KEY_ITERATIONS, DEFAULT_ITERATIONS);
+    settings.Iterations = limit >= MIN_ITERATION_LIMIT && limit <= MAX_ITERATION_LIMIT ? limit : DEFAULT_ITERATIONS;
+    settings.DeepZoom = profile.GetProfileInt(PROFILE_SECTION, PROFILE_KEY_DEEPZOOM, DEFAULT_DEEPZOOM ? 1 : 0) != 0;
+    LoadExact(profile, PROFILE_KEY_EXACTX, settings.DeepZoom, xText, settings.XPos, settings.ExactX);
+    LoadExact(profile, PROFILE_KEY_EXACTY, settings.DeepZoom, yText, settings.YPos, settings.ExactY);
+    LoadExact(profile, PROFILE_KEY_EXACTSIZE, settings.DeepZoom, sizeText, settings.Size, settings.ExactSize);
+}
+
+bool ReadIterationLimit(std::string_view text, int* out)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (value < MIN_ITERATION_LIMIT || value > MAX_ITERATION_LIMIT)
+        return false;
+    *out = value;
+    return true;
+}
+
+void KeepExactView(const FractalSettings& previous, FractalSettings& settings)
+{
+    for (const ExactField& field : EXACT_FIELDS)
+        settings.*field.exact = ExactAfterChange(previous.*field.exact, previous.*field.value, settings.*field.value,
+                                                 settings.DeepZoom);
+}
+
+void SaveChangedSettings(const FractalSettings& previous, const FractalSettings& settings, IProfile& profile)
+{
+    if (settings.Iterations != previous.Iterations)
+        profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_ITERATIONS, settings.Iterations);
+    if (settings.DeepZoom != previous.DeepZoom)
+        profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_DEEPZOOM, settings.DeepZoom ? 1 : 0);
+    for (const ExactField& field : EXACT_FIELDS) {
+        const std::string& exact = settings.*field.exact;
+        if (exact != previous.*field.exact) {
+            profile.WriteProfileString(PROFILE_SECTION, field.key, exact.c_str());
+        } else if (exact.empty() && !SameDouble(settings.*field.value, previous.*field.value)) {
+            // A key loaded with deep zoom off is not in the record, and
+            // would count again for a new double of the same "%lf" text.
+            const std::string stored = profile.GetProfileString(PROFILE_SECTION, field.key, "");
+            if (ExactKeyCounts(stored, FormatFixed(settings.*field.value)))
+                profile.WriteProfileString(PROFILE_SECTION, field.key, "");
+        }
+    }
 }
 
 void SaveDrawingSettings(const FractalSettings& settings, IProfile& profile)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "expr/Complex.h"
 #include "fractal/Fractal.h"
@@ -23,6 +24,16 @@ struct FractalSettings {
     int Color = 0;           // colour multiplier, a COLORREF 0x00BBGGRR
     int SavingMode = 0;      // 0 asks for a path, 1 saves into SavingFolder
     std::string SavingFolder;
+
+    // Beside those eleven, each with a key of its own that is read after
+    // theirs and written only when it changes (SaveChangedSettings).
+    int Iterations = CFractal::MAX_ITERATIONS;  // steps before a point counts as not escaping
+    bool DeepZoom = false;   // a view below the double's resolution goes to the deep renderer
+    // The exact view (fractal/ExactView.h): XPos, YPos and Size as decimal
+    // texts of any length, each empty or rounding to its double.
+    std::string ExactX;
+    std::string ExactY;
+    std::string ExactSize;
 };
 
 // The profile keys (one per field, named after it) and the values a
@@ -39,6 +50,11 @@ inline constexpr const char* PROFILE_KEY_CONSTANT = "Constant";
 inline constexpr const char* PROFILE_KEY_COLOR = "Color";
 inline constexpr const char* PROFILE_KEY_SAVINGMODE = "SavingMode";
 inline constexpr const char* PROFILE_KEY_SAVINGFOLDER = "SavingFolder";
+inline constexpr const char* PROFILE_KEY_ITERATIONS = "Iterations";
+inline constexpr const char* PROFILE_KEY_DEEPZOOM = "DeepZoom";
+inline constexpr const char* PROFILE_KEY_EXACTX = "ExactX";
+inline constexpr const char* PROFILE_KEY_EXACTY = "ExactY";
+inline constexpr const char* PROFILE_KEY_EXACTSIZE = "ExactSize";
 
 inline constexpr int DEFAULT_TYPE = 0;
 inline constexpr int DEFAULT_PERCENTAGE = 200;
@@ -51,6 +67,17 @@ inline const CComplex DEFAULT_CONSTANT(0.0, 0.0);
 inline constexpr int DEFAULT_COLOR = 0x1F0000;  // blue 31
 inline constexpr int DEFAULT_SAVINGMODE = 0;
 inline constexpr const char* DEFAULT_SAVINGFOLDER = "";
+inline constexpr int DEFAULT_ITERATIONS = CFractal::MAX_ITERATIONS;
+inline constexpr bool DEFAULT_DEEPZOOM = false;
+
+// The iteration limits a picture may have.
+inline constexpr int MIN_ITERATION_LIMIT = 1;
+inline constexpr int MAX_ITERATION_LIMIT = 100'000'000;
+
+// An iteration limit's text, as zentavo-render, the view text and the
+// Location dialog take it: decimal digits only, no sign, no blanks, from
+// MIN_ITERATION_LIMIT to MAX_ITERATION_LIMIT. False leaves *out alone.
+bool ReadIterationLimit(std::string_view text, int* out);
 
 extern FractalSettings g_Settings;
 
@@ -61,8 +88,16 @@ Viewport SettingsViewport(const FractalSettings& settings);
 void SetSettingsViewport(FractalSettings& settings, const Viewport& viewport);
 
 // Reads every key from the profile's "Zentavo" section into `settings`,
-// with its default when missing, and writes each value straight back, all
-// the writes in one batch of the profile.
+// with its default when missing, and writes each of the eleven first ones
+// straight back, all the writes in one batch of the profile. The keys
+// after them are read and never written here, so that a profile whose new
+// settings were never changed keeps its bytes: Iterations (an integer; one
+// outside MIN_ITERATION_LIMIT to MAX_ITERATION_LIMIT reads as the default),
+// DeepZoom (an integer, 0 off and anything else on), then ExactX, ExactY
+// and ExactSize (texts). An exact key counts only with deep zoom on and
+// while ExactKeyCounts holds against the text of its Parts' key (XPos,
+// YPos, Size); then it gives the double too. Otherwise the exact text is
+// empty and the Parts' key rules, as it always has.
 void LoadSettings(FractalSettings& settings, IProfile& profile);
 
 // The writes of the commands that change settings, each in the profile's
@@ -75,6 +110,18 @@ void SaveDrawingSettings(const FractalSettings& settings, IProfile& profile);
 void SaveConstant(const FractalSettings& settings, IProfile& profile);
 void SaveFunction(const FractalSettings& settings, IProfile& profile);
 void SaveSavingSettings(const FractalSettings& settings, IProfile& profile);
+
+// A Settings OK's rule for the exact view: `settings` holds the doubles the
+// dialog brought back, `previous` the record before it; each exact text
+// becomes ExactAfterChange of its own.
+void KeepExactView(const FractalSettings& previous, FractalSettings& settings);
+
+// The writes of the keys after the eleven, each only when its value differs
+// from `previous`'s (the record before the command), after the Parts'
+// writes of the same command: Iterations, DeepZoom, ExactX, ExactY,
+// ExactSize. An exact text left empty while its double changed also
+// clears a key the profile still holds that would count for the new double.
+void SaveChangedSettings(const FractalSettings& previous, const FractalSettings& settings, IProfile& profile);
 
 // The iterator set up for the settings: kind, bound and constant, and for a
 // generic kind the formula compiled into its engine, whose z and c must be

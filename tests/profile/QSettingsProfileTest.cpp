@@ -20,6 +20,7 @@
 #include "profile/ProfileIniFormat.h"
 #include "tests/support/FileRewrites.h"
 #include "tests/support/HangWatch.h"
+#include "fractal/ExactView.h"
 #include "fractal/FractalSettings.h"
 
 namespace {
@@ -592,6 +593,87 @@ TEST_F(QSettingsProfileTest, AProfileThatWorksHasNoProblem)
     CQSettingsProfile fresh(m_Dir.filePath(QStringLiteral("sub/new.ini")));
     EXPECT_FALSE(fresh.ReadProblem().has_value());
     EXPECT_TRUE(fresh.WriteProfileInt("Zentavo", "Type", 2));
+}
+
+} // namespace
+
+namespace {
+
+// The keys after the eleven are read and never written back: a profile
+// whose new settings were never changed keeps its bytes through starts and
+// Settings OKs that change only the Parts' settings.
+TEST_F(QSettingsProfileTest, AProfileWhoseNewSettingsNeverChangedKeepsItsBytes)
+{
+    // A start, then a Settings OK that changes the colour and the zoom rate
+    // and one that changes them back: with the new settings' writes and
+    // with the Parts' writes alone.
+    const auto run = [this](const QByteArray& start, bool bNewWrites) {
+        WriteRaw(start);
+        FractalSettings previous;
+        CQSettingsProfile profile(IniPath());
+        LoadSettings(previous, profile);
+        FractalSettings settings = previous;
+        settings.Color = 0x00FF00;
+        settings.Percentage = 300;
+        for (int pass = 0; pass < 2; ++pass) {
+            KeepExactView(previous, settings);
+            SaveDrawingSettings(settings, profile);
+            if (bNewWrites)
+                SaveChangedSettings(previous, settings, profile);
+            std::swap(previous, settings);
+        }
+        return ReadRaw(IniPath());
+    };
+    for (const char* fixture : {"first-start.conf", "hand-edited.conf"}) {
+        SCOPED_TRACE(fixture);
+        EXPECT_EQ(Shown(run(Fixture(fixture), true)), Shown(run(Fixture(fixture), false)));
+    }
+    EXPECT_EQ(Shown(run(Fixture("first-start.conf"), true)), Shown(Fixture("first-start.conf")));
+}
+
+// Exact texts of hundreds of digits go to the file and come back whole.
+TEST_F(QSettingsProfileTest, ExactTextsOfHundredsOfDigitsComeBackWhole)
+{
+    std::string x = "-0.7436438870371587";
+    std::string y = "0.13182590420531197";
+    for (int i = 0; i < 600; ++i) {
+        x += static_cast<char>('0' + (i * 7 + 3) % 10);
+        y += static_cast<char>('0' + (i * 3 + 1) % 10);
+    }
+    const std::string size = "2.5e-1000";
+    FractalSettings previous;
+    FractalSettings settings;
+    {
+        CQSettingsProfile profile(IniPath());
+        LoadSettings(previous, profile);
+        settings = previous;
+        settings.DeepZoom = true;
+        settings.Iterations = 263010;
+        settings.ExactX = x;
+        settings.ExactY = y;
+        settings.ExactSize = size;
+        ASSERT_TRUE(ReadDecimalText(x, &settings.ExactX, &settings.XPos));
+        ASSERT_TRUE(ReadDecimalText(y, &settings.ExactY, &settings.YPos));
+        ASSERT_TRUE(ReadDecimalText(size, &settings.ExactSize, &settings.Size));
+        SaveDrawingSettings(settings, profile);
+        SaveChangedSettings(previous, settings, profile);
+    }
+    FractalSettings restarted;
+    {
+        CQSettingsProfile profile(IniPath());
+        LoadSettings(restarted, profile);
+    }
+    EXPECT_TRUE(restarted.DeepZoom);
+    EXPECT_EQ(restarted.Iterations, 263010);
+    EXPECT_EQ(restarted.ExactX, x);
+    EXPECT_EQ(restarted.ExactY, y);
+    EXPECT_EQ(restarted.ExactSize, size);
+    EXPECT_TRUE(SameDouble(restarted.XPos, settings.XPos));
+    EXPECT_TRUE(SameDouble(restarted.YPos, settings.YPos));
+    EXPECT_EQ(restarted.Size, 0.0);
+    // The Parts' keys hold what they always would.
+    EXPECT_EQ(ReadBack(QStringLiteral("Zentavo/XPos")).toString(), QStringLiteral("-0.743644"));
+    EXPECT_EQ(ReadBack(QStringLiteral("Zentavo/ExactX")).toString().toStdString(), x);
 }
 
 } // namespace
