@@ -78,6 +78,14 @@ const CommandInfo COMMANDS[] = {
     {COMMAND(ID_FRACTAL_FORWARD), .menu = M::Fractal, .words = "&Forward", .keys = {ALT_RIGHT, 0},
         .prompt = "Go forward again to the centre and size left by Back", .tooltip = "Forward",
         .viewHandler = &V::OnFractalForward},
+    // After Back and Forward, without keys: Copy View and Paste View leave
+    // Ctrl+C, Ctrl+V and their Insert keys doing nothing.
+    {COMMAND(ID_FRACTAL_COPYVIEW), .menu = M::Fractal, .bSeparatorBefore = true, .words = "&Copy View",
+        .prompt = "Copy the view's text to the clipboard", .tooltip = "Copy View",
+        .viewHandler = &V::OnFractalCopyview},
+    {COMMAND(ID_FRACTAL_PASTEVIEW), .menu = M::Fractal, .words = "&Paste View",
+        .prompt = "Go to the centre and size of the view text on the clipboard", .tooltip = "Paste View",
+        .viewHandler = &V::OnFractalPasteview},
     {COMMAND(ID_SETTINGS_SAVINGMODE), .menu = M::Settings, .words = "Saving &Mode",
         .viewHandler = &V::OnSettingsSavingmode},
     {COMMAND(ID_HELP_USERMANUAL), .menu = M::Help, .words = "&User Manual"},

@@ -22,6 +22,11 @@ enum : int {
     ID_FRACTAL_FORWARD = 32783,
     // The manual installed with the program, wherever it is started.
     ID_HELP_INSTALLEDMANUAL = 32784,
+    // Deeper than a double goes, and the view as text.
+    ID_FRACTAL_DEEPZOOM = 32785,
+    ID_FRACTAL_LOCATION = 32786,
+    ID_FRACTAL_COPYVIEW = 32787,
+    ID_FRACTAL_PASTEVIEW = 32788,
 
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,

@@ -100,6 +100,13 @@ public:
     // viewport it goes to and changes nothing else.
     void OnFractalBack();          // also the mouse's back button
     void OnFractalForward();       // also the mouse's forward button
+    // The view text of the picture shown (render/ViewText.h) to the
+    // clipboard; and the centre and size of one from the clipboard, taken
+    // as a zoom takes its view: one Back step, the settings and the
+    // profile left alone. A text that is no view is told and changes
+    // nothing.
+    void OnFractalCopyview();
+    void OnFractalPasteview();
     // Escape over the view: disarms Zoom In, Zoom Out and Acquire Point.
     void OnCancelMode();
 
