@@ -54,6 +54,7 @@ RowsDrawn DrawWithKernels(const PictureRequest& request, IRowSink& sink, IRender
     picture.distinctColumns = added ? DistinctPrefix(picture.xs) : picture.columns;
     picture.distinctRows = added ? DistinctPrefix(picture.ys) : picture.rows;
     picture.kernel = SelectRowKernel();
+    picture.blockColumns = BlockColumns(request.iterationLimit);
     std::unique_ptr<BatchProgram> program;
     FormulaCodePtr code;
     RowTask& task = picture.base;

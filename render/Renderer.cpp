@@ -19,6 +19,7 @@ RenderOutcome RenderPicturePlainFrom(const PictureRequest& request, int firstRow
             continue;
         if (observer.ShouldStop())
             return RenderOutcome::Stopped;
+        observer.BlockBegun(row);
         GridWalk x(grid.left, grid.dx, grid.steps);
         for (int column = 0; column < grid.columns; ++column, x.Next())
             counts[static_cast<std::size_t>(column)] = request.fractal.Iterate(CComplex(x.Value(), y.Value()));

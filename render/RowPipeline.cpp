@@ -50,6 +50,12 @@ int RingRows(int threads, int columns, int rows)
 // The most columns one call of a kernel computes.
 constexpr int KERNEL_COLUMNS = 1 << 16;
 
+// Steps of all the points of one block together, at most: some 4 ms on a
+// vector lane, 40 ms for a formula run by the program kernel.
+constexpr long long BLOCK_STEPS = 1ll << 22;
+// A block keeps a few vector groups of columns however high the limit.
+constexpr int BLOCK_ALIGN = 16;
+
 // Per-thread memory, allocated once for the picture.
 struct Worker {
     std::unique_ptr<KernelScratch> scratch;
@@ -57,27 +63,57 @@ struct Worker {
     Worker() : scratch(new KernelScratch) {}
 };
 
+// The observer's stop as every thread of the picture sees it: asked of the
+// observer until it first says true, then closed for good.
+class StopGate {
+public:
+    explicit StopGate(IRenderObserver& observer) : m_Observer(observer) {}
+
+    bool Closed()
+    {
+        if (m_bClosed.load(std::memory_order_acquire))
+            return true;
+        if (!m_Observer.ShouldStop())
+            return false;
+        Close();
+        return true;
+    }
+    void Close() { m_bClosed.store(true, std::memory_order_release); }
+    IRenderObserver& Observer() { return m_Observer; }
+
+private:
+    IRenderObserver& m_Observer;
+    std::atomic<bool> m_bClosed{false};
+};
+
 // The whole row of counts: the kernel's for the distinct columns, the
-// last of them repeated after.
-void ComputeRow(const KernelPicture& picture, int row, Worker& worker, int* counts)
+// last of them repeated after. A block at a time, each after a look at the
+// gate; false, the row unfinished, when the gate closed before one.
+bool ComputeRow(const KernelPicture& picture, int row, Worker& worker, int* counts, StopGate& gate)
 {
     RowTask task = picture.base;
     task.y = RowY(picture, row);
-    // A wide row goes to the kernel a piece at a time, so that no index
-    // of the kernel's comes near the end of an int.
-    for (long long first = 0; first < picture.distinctColumns; first += KERNEL_COLUMNS) {
+    // No index of the kernel's comes near the end of an int, however
+    // wide the row.
+    const long long block = std::clamp(picture.blockColumns, 1, KERNEL_COLUMNS);
+    for (long long first = 0; first < picture.distinctColumns; first += block) {
+        if (gate.Closed())
+            return false;
+        gate.Observer().BlockBegun(row);
         task.xs = picture.xs.data() + first;
-        task.n = static_cast<int>(std::min<long long>(KERNEL_COLUMNS, picture.distinctColumns - first));
+        task.n = static_cast<int>(std::min<long long>(block, picture.distinctColumns - first));
         picture.kernel(task, *worker.scratch, counts + first);
     }
     std::fill(counts + picture.distinctColumns, counts + picture.columns, counts[picture.distinctColumns - 1]);
+    return true;
 }
 
 class RowPipeline {
 public:
     // threads counts the caller, which computes rows as well.
-    RowPipeline(const KernelPicture& picture, int threads)
+    RowPipeline(const KernelPicture& picture, int threads, StopGate& gate)
         : m_Picture(picture),
+          m_Gate(gate),
           m_SlotCount(RingRows(threads, picture.columns, picture.distinctRows)),
           m_Buffers(static_cast<size_t>(m_SlotCount) * picture.columns),
           m_SlotRow(static_cast<size_t>(m_SlotCount), -1),
@@ -90,7 +126,7 @@ public:
 
     // Hands over every distinct row; false when another picture has the
     // threads.
-    bool Run(IRowSink& sink, IRenderObserver& observer, int* delivered)
+    bool Run(IRowSink& sink, int* delivered)
     {
         CWorkerPool* pool = CWorkerPool::TryLock();
         if (!pool)
@@ -98,7 +134,7 @@ public:
         // Every worker but the last runs on a pool thread; the last is the caller's.
         const int started = pool->Start(&RowPipeline::WorkEntry, this, static_cast<int>(m_Workers.size()) - 1);
         try {
-            Deliver(sink, observer, delivered);
+            Deliver(sink, delivered);
         } catch (...) {
             // A sink that throws: let the workers run out before the
             // exception leaves, so that no thread works on a dead picture.
@@ -122,14 +158,12 @@ private:
     // The caller hands the rows over in order. While the next one is not
     // ready it computes a row itself, one whose slot is already free, and
     // sleeps only when there is none.
-    void Deliver(IRowSink& sink, IRenderObserver& observer, int* delivered)
+    void Deliver(IRowSink& sink, int* delivered)
     {
+        IRenderObserver& observer = m_Gate.Observer();
         for (int row = 0; row < m_Picture.distinctRows; ++row) {
-            if (observer.ShouldStop()) {
-                m_bStopped = true;
-                Stop();
-                return;
-            }
+            if (m_Gate.Closed())
+                return Halt();
             const size_t slot = static_cast<size_t>(row % m_SlotCount);
             for (;;) {
                 {
@@ -145,15 +179,23 @@ private:
                 while (slotFree(own) && !m_NextRow.compare_exchange_weak(own, own + 1)) {
                 }
                 if (slotFree(own)) {
-                    Compute(own, *m_CallerWorker);
+                    if (!Compute(own, *m_CallerWorker))
+                        return Halt();
                     continue;
                 }
                 std::unique_lock<std::mutex> lock(m_Mutex);
                 m_CallerWaitsFor = row;
-                m_CallerWakes.wait(lock, [&] { return m_SlotRow[slot] == row; });
+                // A worker that stopped leaves its row undone.
+                m_CallerWakes.wait(lock, [&] { return m_SlotRow[slot] == row || m_bHalted; });
                 m_CallerWaitsFor = -1;
+                if (m_SlotRow[slot] != row) {
+                    lock.unlock();
+                    return Halt();
+                }
                 break;
             }
+            if (m_Gate.Closed())
+                return Halt();
             sink.TakeRow(row, Slot(slot), m_Picture.columns);
             *delivered = row + 1;
             m_pLastRow = Slot(slot);
@@ -174,11 +216,22 @@ private:
         }
     }
 
-    // Computes a row into its slot, whose previous row has been handed over.
-    void Compute(int row, Worker& worker)
+    // The picture stopped: no row is handed over after this.
+    void Halt()
+    {
+        m_bStopped = true;
+        Stop();
+    }
+
+    // Computes a row into its slot, whose previous row has been handed
+    // over; false, and every thread stopping, when the gate closed first.
+    bool Compute(int row, Worker& worker)
     {
         const size_t slot = static_cast<size_t>(row % m_SlotCount);
-        ComputeRow(m_Picture, row, worker, Slot(slot));
+        if (!ComputeRow(m_Picture, row, worker, Slot(slot), m_Gate)) {
+            Stop();
+            return false;
+        }
         bool wake = false;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -187,18 +240,26 @@ private:
         }
         if (wake)
             m_CallerWakes.notify_one();
+        return true;
     }
 
+    // No block begins after this, no row is taken, and every thread that
+    // waits wakes.
     void Stop()
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_NextRow = m_Picture.distinctRows;
-        m_Drawn = m_Picture.distinctRows;
-        for (std::condition_variable*& waiter : m_SlotWaiter) {
-            if (waiter)
-                waiter->notify_one();
-            waiter = nullptr;
+        m_Gate.Close();
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_bHalted = true;
+            m_NextRow = m_Picture.distinctRows;
+            m_Drawn = m_Picture.distinctRows;
+            for (std::condition_variable*& waiter : m_SlotWaiter) {
+                if (waiter)
+                    waiter->notify_one();
+                waiter = nullptr;
+            }
         }
+        m_CallerWakes.notify_one();
     }
 
     int* Slot(size_t slot) { return m_Buffers.data() + slot * static_cast<size_t>(m_Picture.columns); }
@@ -230,11 +291,13 @@ private:
                     worker.wakeUp.wait(lock, [&] { return m_Drawn > row - m_SlotCount; });
                 }
             }
-            Compute(row, worker);
+            if (!Compute(row, worker))
+                return;
         }
     }
 
     const KernelPicture& m_Picture;
+    StopGate& m_Gate;
     const int m_SlotCount;
     std::vector<int> m_Buffers;
     const int* m_pLastRow = nullptr;
@@ -247,20 +310,28 @@ private:
     int m_Drawn = 0;                // rows the sink has taken
     int m_CallerWaitsFor = -1;      // the row the caller sleeps for, -1 none
     std::condition_variable m_CallerWakes;
+    bool m_bHalted = false;         // Stop has run
     bool m_bStopped = false;
 };
 
 } // namespace
 
+int BlockColumns(int iterationLimit)
+{
+    const long long columns = BLOCK_STEPS / std::max(iterationLimit, 1);
+    return static_cast<int>(std::clamp<long long>(columns / BLOCK_ALIGN * BLOCK_ALIGN, BLOCK_ALIGN, KERNEL_COLUMNS));
+}
+
 RowsDrawn DrawKernelRows(const KernelPicture& picture, IRowSink& sink, IRenderObserver& observer, int threads,
     int* delivered)
 {
     *delivered = 0;
+    StopGate gate(observer);
     try {
         // The rows that repeat the last distinct one get its counts again.
         const auto repeatLast = [&](const int* lastRow) {
             for (int row = picture.distinctRows; row < picture.rows; ++row) {
-                if (observer.ShouldStop())
+                if (gate.Closed())
                     return RowsDrawn::Stopped;
                 sink.TakeRow(row, lastRow, picture.columns);
                 *delivered = row + 1;
@@ -269,16 +340,15 @@ RowsDrawn DrawKernelRows(const KernelPicture& picture, IRowSink& sink, IRenderOb
             return RowsDrawn::All;
         };
         if (threads > 1 && picture.distinctRows > 1) {
-            RowPipeline pipeline(picture, std::min(threads, picture.distinctRows));
-            if (pipeline.Run(sink, observer, delivered))
+            RowPipeline pipeline(picture, std::min(threads, picture.distinctRows), gate);
+            if (pipeline.Run(sink, delivered))
                 return pipeline.Stopped() ? RowsDrawn::Stopped : repeatLast(pipeline.LastRow());
         }
         Worker worker;
         std::vector<int> counts(static_cast<size_t>(picture.columns));
         for (int row = 0; row < picture.distinctRows; ++row) {
-            if (observer.ShouldStop())
+            if (!ComputeRow(picture, row, worker, counts.data(), gate))
                 return RowsDrawn::Stopped;
-            ComputeRow(picture, row, worker, counts.data());
             sink.TakeRow(row, counts.data(), picture.columns);
             *delivered = row + 1;
             observer.RowDone(row);

@@ -25,7 +25,15 @@ struct KernelPicture {
     int distinctRows = 0;
     RowTask base;           // everything but the row's y
     RowKernelFn kernel = nullptr;
+    // The most columns of a row computed as one block of work, between two
+    // looks at the observer's ShouldStop; BlockColumns' for the limit.
+    int blockColumns = 1 << 16;
 };
+
+// The columns of a block at an iteration limit: few enough that a block of
+// points that never escape ends within a few milliseconds, so that a
+// picture stops soon after it is asked to.
+int BlockColumns(int iterationLimit);
 
 // The y of a row of the picture.
 inline double RowY(const KernelPicture& picture, int row)
@@ -40,7 +48,10 @@ enum class RowsDrawn {
 };
 
 // Every row of the picture to the sink, each followed by the observer's
-// RowDone, on up to `threads` threads (the caller's included). `delivered`
+// RowDone, on up to `threads` threads (the caller's included). The
+// observer's ShouldStop is asked before each row is handed over and before
+// each block begins, on the thread that would compute it; once it has said
+// true, no block begins and no row is handed over. `delivered`
 // receives the rows the sink has taken, also when the memory ran out
 // midway. An exception of the sink leaves once no worker runs any more.
 RowsDrawn DrawKernelRows(const KernelPicture& picture, IRowSink& sink, IRenderObserver& observer, int threads,

@@ -1,8 +1,10 @@
 // Where a picture's rows go, and who watches it being drawn. A renderer
 // asks nothing of its sink but to take rows; the progress, the stop and
 // whatever a caller shows meanwhile (status texts, a hidden cursor, a
-// percentage) go through the observer. Both are called only from the
-// thread that asked for the picture, so neither needs locking.
+// percentage) go through the observer. The sink and most of the observer
+// are called only from the thread that asked for the picture; ShouldStop
+// and BlockBegun come from whichever thread computes, so an observer
+// answers them from atomics.
 #pragma once
 
 // The texts the window's status pane and zentavo-render's progress show
@@ -26,8 +28,14 @@ public:
     virtual void BeginPicture(int rows) { (void)rows; }
     // After the sink has taken the row.
     virtual void RowDone(int row) { (void)row; }
-    // Asked before each row; true ends the picture there.
+    // Asked before each row is handed over and before each block of work
+    // (a row, or a piece of a long one) begins, from any of the renderer's
+    // threads at once; true ends the picture there, and no block begins
+    // after a true answer.
     virtual bool ShouldStop() { return false; }
+    // Right after ShouldStop said false and before the block of row `row`
+    // is computed, on the thread that computes it; any thread at once.
+    virtual void BlockBegun(int row) { (void)row; }
     // Once the last row is done or the picture stopped; not when the sink
     // threw.
     virtual void EndPicture() {}

@@ -2,6 +2,7 @@
 // state the fractal is left in, on one thread and on several.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -396,7 +397,7 @@ struct CountingObserver : IRowSink, IRenderObserver {
     void EndPicture() override { ++ended; }
     int stopAfter = 1 << 30;
     int begun = 0;
-    int done = 0;
+    std::atomic<int> done = 0;  // ShouldStop reads it on the workers
     int ended = 0;
     std::vector<int> taken;
 };
