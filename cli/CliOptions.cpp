@@ -166,6 +166,9 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
         QStringLiteral("Threads that compute the picture, 1 to %1 (default: one per CPU this process may use).")
             .arg(MAX_RENDER_THREADS),
         QStringLiteral("N"));
+    const QCommandLineOption compression(QStringLiteral("compression"),
+        QStringLiteral("Compression level of a PNG image, 0 (none, fastest) to 9 (smallest) (default 6)."),
+        QStringLiteral("0-9"));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("The file to write (replaced when it exists)."), QStringLiteral("file"));
     const QCommandLineOption folder(QStringLiteral("folder"),
@@ -179,7 +182,7 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
 
     parser.addOptions({help, type, x, y, size, bound, constant, function, color, palette, colorRule, density, offset,
                        logScale, interior, listPalettes, screen, width, height, pixels, viewFrom, bits, format,
-                       threads, output, folder, noProfile, check, version});
+                       threads, compression, output, folder, noProfile, check, version});
     if (helpText != nullptr)
         *helpText = parser.helpText().toStdString();
 
@@ -389,6 +392,16 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
                    + Quoted(text) + ".";
             return false;
         }
+    }
+
+    if (parser.isSet(compression)) {
+        const QString text = parser.values(compression).constLast().trimmed();
+        if (text.size() != 1 || text[0] < QLatin1Char('0') || text[0] > QLatin1Char('9')) {
+            *error = "--compression takes a level from 0 to 9, not " + Quoted(parser.values(compression).constLast())
+                   + ".";
+            return false;
+        }
+        result.compression = text.toInt();
     }
 
     if (parser.isSet(output) && parser.isSet(folder)) {

@@ -47,6 +47,9 @@ struct CliRequest {
     // --format; without it the --output name decides (CliPictureFormat).
     std::optional<PictureFormat> format;
     int threads = 0;  // 0: one per CPU the process may use
+    // --compression: zlib's level of a PNG image, 0 to 9; without it
+    // libpng's own for a screen's picture, PNG_DEFAULT_LEVEL for a poster.
+    std::optional<int> compression;
     QString output;  // the file to write, as given
     QString folder;  // or the folder of an automatic name
     bool bNoProfile = false;

@@ -29,6 +29,7 @@
 #include "picture/SavePicture.h"
 #include "profile/QSettingsProfile.h"
 #include "deep/DeepRender.h"
+#include "render/Cpus.h"
 #include "render/PictureRequest.h"
 #include "render/ViewText.h"
 
@@ -403,6 +404,9 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
                                                "png, can be that large).");
     }
 
+    if (format == PictureFormat::Bitmap && request.compression)
+        return Fail(err, CLI_BAD_USAGE, "--compression sets the level of a PNG image; a bitmap is not compressed.");
+
     std::string failure;
     const BitmapReport report = [&failure](const BitmapFailure& what) {
         if (failure.empty())
@@ -418,7 +422,14 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     const std::vector<PngText> texts =
         format == PictureFormat::Png ? PictureTexts(FormatViewText(settings, viewport, screen, poster))
                                      : std::vector<PngText>();
-    if (!stream.Begin(format, extent.columns, extent.rows, request.bits, texts))
+    // A poster's rows are compressed in pieces on every thread; a screen's
+    // picture goes through libpng's one stream, its bytes as they always
+    // were.
+    PngChoices png;
+    png.level = request.compression.value_or(-1);
+    png.bPieces = poster.has_value();
+    png.threads = request.threads > 0 ? request.threads : UsableCpuCount();
+    if (!stream.Begin(format, extent.columns, extent.rows, request.bits, texts, png))
         return Fail(err, CLI_FAILED, failure);
 
     PictureRequest picture{*fractal, viewport, extent, ColorRule{settings.Color, paletteRule}};

@@ -1,6 +1,7 @@
 // The PNG encoder of a build without libpng (a core built for another
 // system): every PNG save fails with this reason, and bitmaps still work.
 #include "picture/PngStream.h"
+#include "picture/PosterPngOptions.h"
 
 struct CPngStream::Encoder {
     bool bFileFailed = false;
@@ -19,9 +20,18 @@ bool CPngStream::Fail(const char* step, const char* reason)
     return false;
 }
 
-bool CPngStream::Begin(int, int, const std::vector<PngText>&)
+bool CPngStream::Begin(int, int, const std::vector<PngText>&, int)
 {
     return Fail(STEP_ENCODEPNG, "this build of Zentavo writes no PNG images (it was built without libpng)");
+}
+
+std::unique_ptr<IRowStream> BeginPosterPng(CWholeFile& file, const BitmapReport& report, const PosterPngOptions&, int,
+                                           int, const std::vector<PngText>&)
+{
+    if (report)
+        report(BitmapFailure{STEP_ENCODEPNG, "", "this build of Zentavo writes no PNG images (it was built without libpng)", 0});
+    file.Abandon();
+    return nullptr;
 }
 
 bool CPngStream::Send(bool)

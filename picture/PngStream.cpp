@@ -65,7 +65,8 @@ void StreamBytes(png_structp png, png_bytep data, png_size_t size)
 
 // Each call into libpng below has its own landing place for libpng's jump;
 // none of them owns anything that a jump would skip.
-bool StartImage(CPngStream::Encoder* encoder, png_uint_32 width, png_uint_32 height, png_textp texts, int count)
+bool StartImage(CPngStream::Encoder* encoder, png_uint_32 width, png_uint_32 height, png_textp texts, int count,
+                int level)
 {
     if (setjmp(png_jmpbuf(encoder->png)))
         return false;
@@ -73,6 +74,8 @@ bool StartImage(CPngStream::Encoder* encoder, png_uint_32 width, png_uint_32 hei
     // libpng refuses more than a million columns or rows unless told
     // otherwise; a PNG image may have 2^31 - 1 of each.
     png_set_user_limits(encoder->png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    if (level >= 0)
+        png_set_compression_level(encoder->png, level);
     png_set_IHDR(encoder->png, encoder->info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (count > 0)
@@ -112,7 +115,7 @@ bool CPngStream::Fail(const char* step, const char* reason)
     return false;
 }
 
-bool CPngStream::Begin(int width, int height, const std::vector<PngText>& texts)
+bool CPngStream::Begin(int width, int height, const std::vector<PngText>& texts, int level)
 {
     const std::string problem = PngProblem(width, height, texts);
     if (!problem.empty())
@@ -141,7 +144,7 @@ bool CPngStream::Begin(int width, int height, const std::vector<PngText>& texts)
     m_nWidth = width;
     m_nHeight = height;
     if (!StartImage(m_pEncoder.get(), static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                    chunks.data(), static_cast<int>(chunks.size())))
+                    chunks.data(), static_cast<int>(chunks.size()), level))
         return Fail(STEP_ENCODEPNG, m_pEncoder->message);
     return true;
 }

@@ -21,8 +21,9 @@ public:
     ~CPngStream() override;
 
     // Writes the signature, the header and the text chunks of a width x
-    // height image. False once the failure has gone to the report.
-    bool Begin(int width, int height, const std::vector<PngText>& texts);
+    // height image, its rows deflated at zlib level `level` (0 to 9; below
+    // 0 libpng's default). False once the failure has gone to the report.
+    bool Begin(int width, int height, const std::vector<PngText>& texts, int level = -1);
 
     // Row `row` (0 the top), 3 bytes per pixel in blue, green, red order, to
     // be filled by the caller. Asking for a later row sends the rows before

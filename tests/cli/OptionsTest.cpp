@@ -230,6 +230,10 @@ TEST(CliArguments, RefuseABadCommandLineWithOneLine)
         {"--interior", "1000000"},
         {"--interior", "-1"},
         {"--interior", "black"},
+        {"--compression", "10"},
+        {"--compression", "-1"},
+        {"--compression", "fast"},
+        {"--compression", ""},
     };
     for (const QStringList& options : bad) {
         std::string error;

@@ -246,4 +246,65 @@ TEST_F(PosterTest, TheScreensPictureIsTheSameFileAsBefore)
     }
 }
 
+// A poster's rows are compressed in pieces on many threads: the file is the
+// same for any number of threads, and every level gives the same pixels,
+// the lower ones in more bytes.
+TEST_F(PosterTest, ThePngIsTheSameFileForAnyThreadsAndEveryLevelHoldsThePixels)
+{
+    // 600 columns give pieces of 582 rows: three of them, the last short.
+    const QStringList poster{"--no-profile", "--x", "-0.6", "--size", "1.3", "--width", "600", "--height", "1200"};
+    FractalSettings settings = DefaultSettings();
+    settings.XPos = -0.6;
+    settings.Size = 1.3;
+    const QImage expected = ExpectedPoster(settings, 600, 1200, false);
+    QByteArray first;
+    for (const char* threads : {"1", "2", "7"}) {
+        SCOPED_TRACE(threads);
+        const QString file = Out(QStringLiteral("threads%1.png").arg(QLatin1String(threads)));
+        const ChildRun run = Render(poster + QStringList{"--threads", threads, "--output", file});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QByteArray bytes = Bytes(file);
+        if (first.isEmpty()) {
+            first = bytes;
+            EXPECT_EQ(CompareImages(QImage::fromData(bytes), expected), "");
+        }
+        EXPECT_TRUE(bytes == first);
+    }
+    qsizetype previous = 0;
+    for (const char* level : {"9", "6", "1", "0"}) {
+        SCOPED_TRACE(level);
+        const QString file = Out(QStringLiteral("level%1.png").arg(QLatin1String(level)));
+        const ChildRun run = Render(poster + QStringList{"--compression", level, "--output", file});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QByteArray bytes = Bytes(file);
+        EXPECT_EQ(CompareImages(QImage::fromData(bytes), expected), "");
+        EXPECT_GT(bytes.size(), previous);
+        previous = bytes.size();
+        // The default level is 6.
+        if (QLatin1String(level) == QLatin1String("6")) {
+            EXPECT_TRUE(bytes == first);
+        }
+    }
+}
+
+// A screen's picture keeps libpng's one stream at its own level, unless a
+// level is asked for; a bitmap has none to ask for.
+TEST_F(PosterTest, AScreensPngTakesALevelAndABitmapRefusesOne)
+{
+    const QStringList screen{"--no-profile", "--screen", "320x200"};
+    ASSERT_EQ(Render(screen + QStringList{"--output", Out("plain.png")}).exitCode, 0);
+    ASSERT_EQ(Render(screen + QStringList{"--compression", "0", "--output", Out("stored.png")}).exitCode, 0);
+    const QByteArray plain = Bytes(Out("plain.png"));
+    const QByteArray stored = Bytes(Out("stored.png"));
+    EXPECT_GT(stored.size(), plain.size());
+    EXPECT_EQ(CompareImages(QImage::fromData(stored), QImage::fromData(plain)), "");
+
+    const ChildRun run = Render(screen + QStringList{"--compression", "9", "--output", Out("x.bmp")});
+    EXPECT_EQ(run.exitCode, 2);
+    const QStringList lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("--compression"))) << lines[0].toStdString();
+    EXPECT_FALSE(QFile::exists(Out("x.bmp")));
+}
+
 } // namespace

@@ -29,7 +29,7 @@ const std::map<std::string, std::vector<std::string>>& Rules()
         {"view", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile", "dialogs"}},
         {"app", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile", "dialogs", "view"}},
         {"cli", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile"}},
-        {"bench", {"expr", "fractal", "viewport", "colour", "render", "deep", "profile"}},
+        {"bench", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile"}},
         {"fuzz", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile"}},
         {"tests/support", {"expr", "fractal", "viewport", "colour", "render"}},
         {"tests/layering", {"tests/support"}},
