@@ -435,6 +435,8 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     PictureRequest picture{*fractal, viewport, extent, ColorRule{settings.Color, paletteRule}};
     picture.options.threads = request.threads;
     CRenderProgress progress(err, env.bErrIsTerminal, env.clock);
+    if (poster)
+        progress.ShowBar(extent.columns);
     CStreamingPictureSink sink(picture.color, extent.columns, stream);
     RenderAnyDepth(picture, sink, progress);
     if (!stream.Finish())

@@ -256,6 +256,29 @@ TEST_F(RunCliTest, ProgressShowsOnATerminalOnlyAfterASecond)
     EXPECT_TRUE(quiet.err.empty()) << quiet.err;
 }
 
+TEST_F(RunCliTest, APosterShowsItsBarOnATerminalOnly)
+{
+    double now = 0.0;
+    CliEnvironment env;
+    env.bErrIsTerminal = true;
+    env.clock = [&now] { return now += 0.1; };
+    const QStringList poster{"--no-profile", "--width", "300", "--height", "40", "--output",
+                             Folder() + QStringLiteral("/poster.png")};
+    const CliResult shown = RunInProcess(poster, env);
+    ASSERT_EQ(shown.exitCode, CLI_OK) << shown.err;
+    EXPECT_TRUE(shown.err.starts_with("\rPlease wait while drawing the fractal: ")) << shown.err;
+    EXPECT_NE(shown.err.find("% [#"), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find(" Mpixel/s, "), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find(" left   \r"), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find(": 100% [####################] "), std::string::npos) << shown.err;
+    EXPECT_TRUE(shown.err.ends_with("   \n")) << shown.err;
+
+    env.bErrIsTerminal = false;
+    const CliResult quiet = RunInProcess(poster, env);
+    ASSERT_EQ(quiet.exitCode, CLI_OK);
+    EXPECT_TRUE(quiet.err.empty()) << quiet.err;
+}
+
 TEST(RenderProgress, WaitsASecondThenShowsAFewUpdatesASecond)
 {
     const double times[] = {0.0, 0.5, 1.2, 1.3, 1.6, 9.0};
@@ -269,6 +292,24 @@ TEST(RenderProgress, WaitsASecondThenShowsAFewUpdatesASecond)
     progress.Row(40);  // 1.6 s: shown
     progress.Finish();
     EXPECT_EQ(err.str(), "\rDrawing: 20%\rDrawing: 40%\rDrawing: 100%\n");
+}
+
+TEST(RenderProgress, ALongRenderShowsABarItsRateAndTheTimeLeft)
+{
+    const double times[] = {100.0, 101.5, 103.0, 160.0, 3800.0, 3800.0};
+    size_t next = 0;
+    std::ostringstream err;
+    CRenderProgress progress(err, true, [&] { return times[next < 5 ? next++ : 5]; });
+    progress.ShowBar(2000000);
+    progress.Start("Drawing", 1000);
+    progress.Row(50);   // 1.5 s, 5%: 100 million pixels in 1.5 s, 28.5 s left
+    progress.Row(150);  // 3 s, 15%
+    progress.Row(999);  // a minute in, on the last row
+    progress.Finish();  // an hour in
+    EXPECT_EQ(err.str(), "\rDrawing: 5% [#                   ] 66.7 Mpixel/s, 0:29 left   "
+                         "\rDrawing: 15% [###                 ] 100.0 Mpixel/s, 0:17 left   "
+                         "\rDrawing: 99% [################### ] 33.3 Mpixel/s, 0:00 left   "
+                         "\rDrawing: 100% [####################] 0.5 Mpixel/s, in 1:01:40   \n");
 }
 
 TEST(RenderProgress, AQuickRenderShowsNothing)
