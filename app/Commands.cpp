@@ -80,6 +80,12 @@ const CommandInfo COMMANDS[] = {
         .viewHandler = &V::OnFractalForward},
     // After Back and Forward, without keys: Copy View and Paste View leave
     // Ctrl+C, Ctrl+V and their Insert keys doing nothing.
+    {COMMAND(ID_FRACTAL_DEEPZOOM), .menu = M::Fractal, .bSeparatorBefore = true, .words = "Deep Zoo&m",
+        .prompt = "Draw views deeper than a double resolves, in arbitrary precision", .tooltip = "Deep Zoom",
+        .viewHandler = &V::OnFractalDeepzoom},
+    {COMMAND(ID_FRACTAL_LOCATION), .menu = M::Fractal, .words = "&Location...",
+        .prompt = "Type or paste the centre, the size and the iteration limit, and draw there",
+        .tooltip = "Location", .viewHandler = &V::OnFractalLocation},
     {COMMAND(ID_FRACTAL_COPYVIEW), .menu = M::Fractal, .bSeparatorBefore = true, .words = "&Copy View",
         .prompt = "Copy the view's text to the clipboard", .tooltip = "Copy View",
         .viewHandler = &V::OnFractalCopyview},

@@ -109,6 +109,7 @@ bool CMainFrame::OnCreate()
     // Zoom and the Settings command hand the fractal its kind and formula
     // together, and before any of them the view draws no pixel.
     LoadSettings(g_Settings, m_Profile);
+    GetAction(ID_FRACTAL_DEEPZOOM)->setChecked(g_Settings.DeepZoom);
     return true;
 }
 
@@ -132,6 +133,10 @@ void CMainFrame::CreateCommands()
         GetAction(id)->setCheckable(true);
         GetAction(id)->setChecked(true);
     }
+    // The check mark shows the setting as the view's command left it.
+    QAction* deepZoom = GetAction(ID_FRACTAL_DEEPZOOM);
+    deepZoom->setCheckable(true);
+    connect(deepZoom, &QAction::triggered, this, [deepZoom] { deepZoom->setChecked(g_Settings.DeepZoom); });
     connect(GetAction(ID_HELP_USERMANUAL), &QAction::triggered, this, &CMainFrame::OnHelpUserManual);
     connect(GetAction(ID_HELP_INSTALLEDMANUAL), &QAction::triggered, this, &CMainFrame::OnHelpInstalledManual);
     // The application answers About, New and Open.

@@ -199,14 +199,14 @@ std::string Trimmed(const QString& text)
     return text.trimmed().toStdString();
 }
 
-void FailField(QLineEdit* edit, const QString& message)
+} // namespace
+
+void FailDialogField(QLineEdit* edit, const QString& message)
 {
     AfxMessageBox(message);
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();
 }
-
-} // namespace
 
 QString FormatDialogDouble(double value)
 {
@@ -243,7 +243,7 @@ bool DDX_Text(bool bSave, QLineEdit* edit, int& value)
         return true;
     }
     if (!ParseDialogInt(edit->text(), &value)) {
-        FailField(edit, QStringLiteral("Please enter an integer."));
+        FailDialogField(edit, QStringLiteral("Please enter an integer."));
         return false;
     }
     return true;
@@ -256,7 +256,7 @@ bool DDX_Text(bool bSave, QLineEdit* edit, double& value)
         return true;
     }
     if (!ParseDialogDouble(edit->text(), &value)) {
-        FailField(edit, QStringLiteral("Please enter a number."));
+        FailDialogField(edit, QStringLiteral("Please enter a number."));
         return false;
     }
     return true;

@@ -84,6 +84,9 @@ bool DDX_Text(bool bSave, QLineEdit* edit, std::string& value);
 // The index of the checked button of `group` (the ids given to AddRadio),
 // -1 when none is checked. Showing an index that no button has clears them all.
 bool DDX_Radio(bool bSave, QButtonGroup* group, int& value);
+// A field whose text fails: the message in a box, then the focus on the
+// field with its text selected, for the user to mend it.
+void FailDialogField(QLineEdit* edit, const QString& message);
 
 // The text forms used by the exchange, locale-independent: a double in the
 // general form with 15 significant digits, and the strict readers that

@@ -1,6 +1,7 @@
 #include "dialogs/DialogCommands.h"
 
 #include "dialogs/DialogIds.h"
+#include "dialogs/LocationDlg.h"
 #include "dialogs/SavingModeDlg.h"
 #include "dialogs/SettingsCommand.h"
 #include "dialogs/SettingsDlg.h"
@@ -14,6 +15,17 @@ void OnFractalSettingsCommand(QWidget* parent, CFractal& fractal, IProfile& prof
     if (dlg.DoModal() != IDOK)
         return;
     TakeOverSettings(dlg, g_Settings, fractal, profile);
+}
+
+bool OnFractalLocationCommand(QWidget* parent, IProfile& profile)
+{
+    CLocationDlg dlg(parent);
+    FillLocationValues(dlg, g_Settings);
+    dlg.m_bDeepZoom = g_Settings.DeepZoom;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    TakeOverLocation(dlg, g_Settings, profile);
+    return true;
 }
 
 void OnSettingsSavingmodeCommand(QWidget* parent, IProfile& profile)

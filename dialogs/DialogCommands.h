@@ -11,6 +11,12 @@ class IProfile;
 // compiling the formula of the generic kinds into fractal.m_Engine.
 void OnFractalSettingsCommand(QWidget* parent, CFractal& fractal, IProfile& profile);
 
+// Fills the Location dialog from g_Settings and runs it; when it is
+// accepted takes the texts over into g_Settings and `profile` as a Settings
+// OK takes its fields (TakeOverLocation) and returns true, for the caller
+// to draw there.
+bool OnFractalLocationCommand(QWidget* parent, IProfile& profile);
+
 // Runs the Saving Mode dialog; on OK stores SavingMode and SavingFolder in
 // g_Settings and the profile.
 void OnSettingsSavingmodeCommand(QWidget* parent, IProfile& profile);

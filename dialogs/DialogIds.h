@@ -24,6 +24,7 @@ enum {
     IDD_EXPRESSION = 132,
     IDD_SAVINGMODE = 133,
     IDD_BROWSE = 134,
+    IDD_LOCATION = 135,
 };
 
 // Settings dialog.
@@ -64,4 +65,12 @@ enum {
     IDC_BROWSE = 1032,
     IDC_FOLDERLIST = 1034,
     IDC_FOLDERPATH = 1035,  // the folder browser's path line
+};
+
+// Location dialog.
+enum {
+    IDC_LOCATION_X = 1040,
+    IDC_LOCATION_Y = 1041,
+    IDC_LOCATION_SIZE = 1042,
+    IDC_ITERATIONS = 1043,
 };

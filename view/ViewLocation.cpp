@@ -1,4 +1,5 @@
-// The view as text: Copy View puts the text a saved picture carries on the
+// Where the view is, typed or as text: Deep Zoom, the Location dialog,
+// Copy View and Paste View. Copy View puts the text a saved picture carries on the
 // clipboard, Paste View goes to the centre and size of such a text.
 #include "view/ZentavoView.h"
 
@@ -8,6 +9,7 @@
 
 #include <string>
 
+#include "dialogs/DialogCommands.h"
 #include "dialogs/MessageBox.h"
 #include "fractal/FractalSettings.h"
 #include "render/ViewText.h"
@@ -69,6 +71,19 @@ PastedView ReadPastedView(const QString& clipboard)
 }
 
 } // namespace
+
+void CZentavoView::OnFractalDeepzoom()
+{
+    const FractalSettings previous = g_Settings;
+    g_Settings.DeepZoom = !g_Settings.DeepZoom;
+    SaveChangedSettings(previous, g_Settings, m_Profile);
+}
+
+void CZentavoView::OnFractalLocation()
+{
+    if (OnFractalLocationCommand(this, m_Profile))
+        OnFractalDraw();
+}
 
 void CZentavoView::OnFractalCopyview()
 {

@@ -100,6 +100,12 @@ public:
     // viewport it goes to and changes nothing else.
     void OnFractalBack();          // also the mouse's back button
     void OnFractalForward();       // also the mouse's forward button
+    // Deep zoom on or off, in the settings and the profile; nothing is
+    // drawn until the next Draw, Redraw or move.
+    void OnFractalDeepzoom();
+    // The Location dialog; on OK its view is drawn, as Draw draws the
+    // settings' view.
+    void OnFractalLocation();
     // The view text of the picture shown (render/ViewText.h) to the
     // clipboard; and the centre and size of one from the clipboard, taken
     // as a zoom takes its view: one Back step, the settings and the

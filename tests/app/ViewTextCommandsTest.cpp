@@ -1,7 +1,8 @@
-// The Fractal menu's items for the view as text, in the whole program: they
-// stand after Back and Forward outside the first commands' numbers, take no
-// keys and no mnemonic of another item, and Ctrl+C, Ctrl+V, Ctrl+Insert and
-// Shift+Insert still do nothing.
+// The Fractal menu's items for deep zoom and the view as text, in the whole
+// program: they stand after Back and Forward outside the first commands'
+// numbers, take no keys and no mnemonic of another item; Deep Zoom's check
+// mark is the setting, stored in the profile; and Ctrl+C, Ctrl+V,
+// Ctrl+Insert and Shift+Insert still do nothing.
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -22,7 +23,8 @@
 namespace {
 
 // The commands this file is about.
-constexpr int VIEW_TEXT_COMMANDS[] = {ID_FRACTAL_COPYVIEW, ID_FRACTAL_PASTEVIEW};
+constexpr int VIEW_TEXT_COMMANDS[] = {ID_FRACTAL_DEEPZOOM, ID_FRACTAL_LOCATION, ID_FRACTAL_COPYVIEW,
+                                      ID_FRACTAL_PASTEVIEW};
 
 QMenu* FractalMenu(CMainFrame* frame)
 {
@@ -87,8 +89,41 @@ TEST_F(ViewTextCommandsTest, EveryFractalItemHasAMnemonicOfItsOwn)
         seen.insert(letter);
     }
     // Seen through the menu as the user sees it: Alt+R, then the letter.
+    EXPECT_EQ(Mnemonic(Frame()->GetAction(ID_FRACTAL_DEEPZOOM)->text()), QLatin1Char('m'));
+    EXPECT_EQ(Mnemonic(Frame()->GetAction(ID_FRACTAL_LOCATION)->text()), QLatin1Char('l'));
     EXPECT_EQ(Mnemonic(Frame()->GetAction(ID_FRACTAL_COPYVIEW)->text()), QLatin1Char('c'));
     EXPECT_EQ(Mnemonic(Frame()->GetAction(ID_FRACTAL_PASTEVIEW)->text()), QLatin1Char('p'));
+}
+
+TEST_F(ViewTextCommandsTest, DeepZoomsCheckMarkIsTheSettingInTheProfile)
+{
+    Start();
+    QAction* deepZoom = Frame()->GetAction(ID_FRACTAL_DEEPZOOM);
+    EXPECT_TRUE(deepZoom->isCheckable());
+    EXPECT_FALSE(deepZoom->isChecked());
+    EXPECT_FALSE(g_Settings.DeepZoom);
+    // Never changed, never written.
+    EXPECT_FALSE(ReadProfile()->contains(QStringLiteral("Zentavo/DeepZoom")));
+
+    deepZoom->trigger();
+    EXPECT_TRUE(deepZoom->isChecked());
+    EXPECT_TRUE(g_Settings.DeepZoom);
+    EXPECT_EQ(ReadProfile()->value(QStringLiteral("Zentavo/DeepZoom")).toString(), QStringLiteral("1"));
+    // Nothing is drawn by it.
+    EXPECT_EQ(View()->m_bDrawPending, 0);
+
+    // The next start finds it on.
+    m_pApp.reset();
+    g_Settings = FractalSettings{};
+    Start();
+    deepZoom = Frame()->GetAction(ID_FRACTAL_DEEPZOOM);
+    EXPECT_TRUE(g_Settings.DeepZoom);
+    EXPECT_TRUE(deepZoom->isChecked());
+    deepZoom->trigger();
+    EXPECT_FALSE(deepZoom->isChecked());
+    EXPECT_FALSE(g_Settings.DeepZoom);
+    EXPECT_EQ(ReadProfile()->value(QStringLiteral("Zentavo/DeepZoom")).toString(), QStringLiteral("0"));
+    EXPECT_TRUE(m_MessageBoxes.isEmpty());
 }
 
 TEST_F(ViewTextCommandsTest, CopyAndPasteThroughTheMenuItems)

@@ -18,6 +18,7 @@
 #include "dialogs/BrowseDlg.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/ExpressionDlg.h"
+#include "dialogs/LocationDlg.h"
 #include "dialogs/SavingModeDlg.h"
 #include "dialogs/SettingsCommand.h"
 #include "dialogs/SettingsDlg.h"
@@ -91,10 +92,20 @@ TEST_F(DialogLayoutTest, PicturesOfTheDialogs)
         const QImage image = Shot(dlg, "browse");
         EXPECT_EQ(image.size(), dlg.size() * dlg.devicePixelRatioF());
     }
+    {
+        CLocationDlg dlg(nullptr);
+        dlg.m_strX = "-0.74364388703715870475219150611477";
+        dlg.m_strY = "0.13182590420531197049642903";
+        dlg.m_strSize = "1.5e-30";
+        dlg.m_strIterations = "5000";
+        dlg.OnInitDialog();
+        const QImage image = Shot(dlg, "location");
+        EXPECT_EQ(image.size(), dlg.size() * dlg.devicePixelRatioF());
+    }
 }
 
-// Runs `check` on each of the four dialogs, filled as their commands fill
-// them and shown.
+// Runs `check` on each of the dialogs, filled as their commands fill them
+// and shown.
 void ForEachDialog(const std::function<void(CDialog&)>& check)
 {
     CSettingsDlg settings(nullptr);
@@ -109,7 +120,10 @@ void ForEachDialog(const std::function<void(CDialog&)>& check)
     savingMode.OnInitDialog();
     CBrowseDlg browse(nullptr);
     browse.OnInitDialog();
-    for (CDialog* dlg : std::initializer_list<CDialog*>{&settings, &expression, &savingMode, &browse}) {
+    CLocationDlg location(nullptr);
+    FillLocationValues(location, g_Settings);
+    location.OnInitDialog();
+    for (CDialog* dlg : std::initializer_list<CDialog*>{&settings, &expression, &savingMode, &browse, &location}) {
         SCOPED_TRACE(dlg->windowTitle().toStdString());
         dlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
@@ -175,7 +189,7 @@ TEST_F(DialogLayoutTest, GroupTitlesSitOnTheFrameAndControlsInsideIt)
             }
         }
     });
-    EXPECT_EQ(boxes, 6 + 3 + 2);
+    EXPECT_EQ(boxes, 6 + 3 + 2 + 1);
 }
 
 // Whether the edit shows its whole text: with the caret at the end, the

@@ -1,17 +1,21 @@
-// The view as text on the clipboard: Copy View puts the view text of the
-// picture shown there, Paste View goes to the centre and size of one as a
-// zoom goes (one Back step, the settings and the profile untouched), and a
-// text that is no view is told and changes nothing. On 1024 x 740 screen
+// Where the view goes by text. The Location dialog's OK draws its view as
+// Draw draws the settings'. Copy View puts the view text of the picture
+// shown on the clipboard, Paste View goes to the centre and size of one as
+// a zoom goes (one Back step, the settings and the profile untouched), and
+// a text that is no view is told and changes nothing. On 1024 x 740 screen
 // metrics from centre 0 + 0i, size 2.
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <ostream>
 #include <string>
 
 #include "ViewFixture.h"
+#include "dialogs/LocationDlg.h"
 #include "fractal/FractalKinds.h"
 #include "fractal/FractalSettings.h"
 #include "render/ViewText.h"
@@ -22,7 +26,7 @@ constexpr ScreenMetrics SCREEN{1024, 740};
 const QSize VIEW_SIZE(1025, 741);
 constexpr int NOTCH = 120;
 
-class ViewClipboardTest : public ViewTest {
+class ViewLocationTest : public ViewTest {
 protected:
     void SetUp() override
     {
@@ -54,7 +58,7 @@ protected:
     double m_dNow = 100.0;
 };
 
-TEST_F(ViewClipboardTest, CopyViewPutsTheTextOfTheViewShown)
+TEST_F(ViewLocationTest, CopyViewPutsTheTextOfTheViewShown)
 {
     SendWheel(QPoint(777, 333), NOTCH);
     Settle();
@@ -82,7 +86,7 @@ TEST_F(ViewClipboardTest, CopyViewPutsTheTextOfTheViewShown)
     EXPECT_TRUE(m_MessageBoxes.isEmpty());
 }
 
-TEST_F(ViewClipboardTest, PasteViewGoesToTheCopiedViewAsAZoomDoes)
+TEST_F(ViewLocationTest, PasteViewGoesToTheCopiedViewAsAZoomDoes)
 {
     const Viewport start = Current();
     SendWheel(QPoint(300, 500), NOTCH);
@@ -125,12 +129,47 @@ TEST_F(ViewClipboardTest, PasteViewGoesToTheCopiedViewAsAZoomDoes)
     ExpectViewport(far);
 }
 
-TEST_F(ViewClipboardTest, BlankLinesAroundTheTextAreNoPartOfIt)
+TEST_F(ViewLocationTest, BlankLinesAroundTheTextAreNoPartOfIt)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("\n \r\n\tXPos=-0.75\r\nYPos=0.125\nSize=0.5\n\n  \n"));
     m_pView->OnFractalPasteview();
     Settle();
     ExpectViewport(Viewport{-0.75, 0.125, 0.5});
+    EXPECT_TRUE(m_MessageBoxes.isEmpty()) << m_MessageBoxes.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ViewLocationTest, LocationOkDrawsThereAndCancelDoesNothing)
+{
+    WhenModal("QDialog", [](QWidget* widget) {
+        auto* dlg = dynamic_cast<CLocationDlg*>(widget);
+        ASSERT_NE(dlg, nullptr);
+        dlg->findChild<QLineEdit*>(QStringLiteral("IDC_LOCATION_X"))->setText(QStringLiteral("-0.5"));
+        dlg->findChild<QLineEdit*>(QStringLiteral("IDC_LOCATION_Y"))->setText(QStringLiteral("0.25"));
+        dlg->findChild<QLineEdit*>(QStringLiteral("IDC_LOCATION_SIZE"))->setText(QStringLiteral("0.5"));
+        QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+    });
+    m_pView->OnFractalLocation();
+    Settle();
+    const Viewport there{-0.5, 0.25, 0.5};
+    ExpectViewport(there);
+    EXPECT_EQ(DrawCount(), 1);
+    EXPECT_EQ(CompareTopLeft(ReferencePicture(there, SCREEN), m_pView->Picture()), "");
+    // The settings went there, as Draw goes to them; Back goes to where
+    // the view was.
+    EXPECT_EQ(g_Settings.XPos, -0.5);
+    EXPECT_EQ(g_Settings.Size, 0.5);
+    EXPECT_TRUE(m_pView->CanGoBack());
+
+    m_StatusTexts.clear();
+    WhenModal("QDialog", [](QWidget* widget) {
+        widget->findChild<QLineEdit*>(QStringLiteral("IDC_LOCATION_SIZE"))->setText(QStringLiteral("0.125"));
+        QTest::mouseClick(widget->findChild<QPushButton*>(QStringLiteral("IDCANCEL")), Qt::LeftButton);
+    });
+    m_pView->OnFractalLocation();
+    QCoreApplication::processEvents();
+    ExpectViewport(there);
+    EXPECT_EQ(g_Settings.Size, 0.5);
+    EXPECT_EQ(DrawCount(), 0);
     EXPECT_TRUE(m_MessageBoxes.isEmpty()) << m_MessageBoxes.join(QLatin1Char('|')).toStdString();
 }
 
@@ -160,7 +199,7 @@ const BadPasteCase BAD_PASTE_CASES[] = {
     {"TooLong", "XPos=1\nYPos=0\nSize=1\nFunction=" + std::string(MAX_VIEW_TEXT, 'z'), "longer than a view"},
 };
 
-class ViewBadPasteTest : public ViewClipboardTest, public ::testing::WithParamInterface<BadPasteCase> {};
+class ViewBadPasteTest : public ViewLocationTest, public ::testing::WithParamInterface<BadPasteCase> {};
 
 TEST_P(ViewBadPasteTest, IsToldAndChangesNothing)
 {
