@@ -145,6 +145,14 @@ VIEWS = [
     b"Type=0\nXPos=0\nYPos=0\nSize=2\nBound=2\nConstant=0.000000 + 0.000000i\nFunction=z = z * z + c\n"
     b"Color=2031616\nScreen=1920x1080\nWidth=300\nHeight=77\nPixels=square\n",
     b"Height=2147483647\nWidth=1\n", b"Width=300\nPixels=stretched\n", b"Pixels=square\n",
+    # A deep view: the limit, deep zoom and exact texts longer than a double.
+    b"Type=0\nXPos=-1.7499999999999998\nYPos=0\nSize=1.5e-300\nBound=2\nConstant=0.000000 + 0.000000i\n"
+    b"Function=z = z * z + c\nColor=2031616\nScreen=64x36\nIterations=263010\nDeepZoom=on\n"
+    b"ExactX=-1.74999999999999981853018745872224867343902587890625" + b"0123456789" * 30 + b"\n"
+    b"ExactSize=1.50000000000000000000000001e-300\n",
+    b"XPos=0\nExactX=-1e-1000\nSize=-0\nExactSize=-.5E-99999999999999999999\nDeepZoom=off\n",
+    b"XPos=0.3\nExactX=0.30000000000000004\n", b"ExactY=1\n", b"Iterations=100000001\nDeepZoom=1\n",
+    b"XPos=500\nExactX=+5.E+2\nIterations=0001\n",
 ]
 seeds = list(VIEWS)
 seeds.append(png([(b"Software", b"Zentavo 1.0"), (b"Zentavo", VIEWS[0])]))

@@ -1,7 +1,8 @@
 // The view text and the PNG chunk walk that finds it: any bytes, as a PNG
 // image or as a text, are read or refused with a reason and never read
 // past; a text that is read, written again, reads back to the same values
-// and then to the same text; and every escaped value reads back to its
+// and then to the same text (the limit, deep zoom and the exact view's
+// digits included); and every escaped value reads back to its
 // bytes, in plain ASCII.
 #include <cmath>
 #include <cstddef>
@@ -10,7 +11,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "fractal/ExactView.h"
 #include "fuzz/FuzzInput.h"
 #include "picture/PngFile.h"
 #include "picture/PngTextReader.h"
@@ -66,6 +69,19 @@ void ExpectStableView(const ViewFields& fields)
     FUZZ_CHECK(back.function == settings.Function);
     FUZZ_CHECK(back.color == settings.Color);
     FUZZ_CHECK(back.screen && back.screen->width == screen.width && back.screen->height == screen.height);
+    FUZZ_CHECK(back.iterations.value_or(DEFAULT_ITERATIONS) == settings.Iterations);
+    FUZZ_CHECK(back.deepZoom.value_or(DEFAULT_DEEPZOOM) == settings.DeepZoom);
+    // An exact text comes back whole, or is left out as saying no more
+    // than its double's shortest text.
+    const std::pair<const std::optional<std::string>&, const std::string&> exacts[] = {
+        {back.exactX, settings.ExactX}, {back.exactY, settings.ExactY}, {back.exactSize, settings.ExactSize}};
+    const double doubles[] = {settings.XPos, settings.YPos, settings.Size};
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (exacts[k].first)
+            FUZZ_CHECK(*exacts[k].first == exacts[k].second);
+        else
+            FUZZ_CHECK(!ExactSaysMore(exacts[k].second, doubles[k]));
+    }
     FUZZ_CHECK(back.poster.has_value() == fields.poster.has_value());
     if (fields.poster)
         FUZZ_CHECK(back.poster->columns == fields.poster->columns && back.poster->rows == fields.poster->rows

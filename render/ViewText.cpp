@@ -6,6 +6,7 @@
 
 #include "expr/ComplexParser.h"
 #include "expr/NumberText.h"
+#include "fractal/ExactView.h"
 #include "fractal/FractalKinds.h"
 #include "render/ScreenSize.h"
 
@@ -57,9 +58,38 @@ struct ViewKey {
     const char* name;
     std::string (*write)(const Drawn& picture);
     bool (*read)(const char* name, const std::string& value, ViewFields& fields, std::string* reason);
-    // Written only for a poster.
-    bool bPosterOnly = false;
+    // Whether a picture's text has the key; every picture's without it.
+    bool (*has)(const Drawn& picture) = nullptr;
 };
+
+bool IsPoster(const Drawn& p)
+{
+    return p.poster.has_value();
+}
+
+// An exact text belongs to the viewport's double only while it rounds to
+// it, and is written only where the shortest text of the double does not
+// say it all: a picture drawn without one has the text it always had.
+bool ExactBelongs(const std::string& exact, double value)
+{
+    std::string plain;
+    double rounded = 0.0;
+    return ExactSaysMore(exact, value) && ReadDecimalText(exact, &plain, &rounded) && SameDouble(rounded, value);
+}
+
+bool ReadExact(const char* name, const std::string& value, std::optional<std::string>& field, std::string* reason)
+{
+    std::string plain;
+    double rounded = 0.0;
+    if (!ReadDecimalText(value, &plain, &rounded)) {
+        *reason = std::string(name) + " takes a decimal number of any length (digits with one point, an optional sign "
+                                      "and exponent), not " + Quoted(value.substr(0, 40))
+                + (value.size() > 40 ? "..." : "");
+        return false;
+    }
+    field = std::move(plain);
+    return true;
+}
 
 bool ReadNumber(const char* name, const std::string& value, std::optional<double>& field, std::string* reason)
 {
@@ -158,12 +188,12 @@ const ViewKey VIEW_KEYS[] = {
      [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
          return ReadSide(name, value, &PosterSize::columns, fields, reason);
      },
-     true},
+     IsPoster},
     {VIEW_KEY_HEIGHT, [](const Drawn& p) { return std::to_string(p.poster->rows); },
      [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
          return ReadSide(name, value, &PosterSize::rows, fields, reason);
      },
-     true},
+     IsPoster},
     // The words of --pixels, as the writer writes them: one spelling each.
     {VIEW_KEY_PIXELS,
      [](const Drawn& p) { return std::string(p.poster->pixels == PixelShape::Square ? "square" : "stretched"); },
@@ -180,7 +210,45 @@ const ViewKey VIEW_KEYS[] = {
          fields.poster->pixels = shape;
          return true;
      },
-     true},
+     IsPoster},
+    {PROFILE_KEY_ITERATIONS, [](const Drawn& p) { return std::to_string(p.settings.Iterations); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         int limit = 0;
+         if (!ReadIterationLimit(value, &limit)) {
+             *reason = std::string(name) + " takes a whole number from " + std::to_string(MIN_ITERATION_LIMIT) + " to "
+                     + std::to_string(MAX_ITERATION_LIMIT) + ", not " + Quoted(value);
+             return false;
+         }
+         fields.iterations = limit;
+         return true;
+     },
+     [](const Drawn& p) { return p.settings.Iterations != DEFAULT_ITERATIONS; }},
+    // The words of --deep, one spelling each.
+    {PROFILE_KEY_DEEPZOOM, [](const Drawn& p) { return std::string(p.settings.DeepZoom ? "on" : "off"); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         if (value != "on" && value != "off") {
+             *reason = std::string(name) + " takes on or off, not " + Quoted(value);
+             return false;
+         }
+         fields.deepZoom = value == "on";
+         return true;
+     },
+     [](const Drawn& p) { return p.settings.DeepZoom != DEFAULT_DEEPZOOM; }},
+    {PROFILE_KEY_EXACTX, [](const Drawn& p) { return p.settings.ExactX; },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         return ReadExact(name, value, fields.exactX, reason);
+     },
+     [](const Drawn& p) { return ExactBelongs(p.settings.ExactX, p.viewport.x); }},
+    {PROFILE_KEY_EXACTY, [](const Drawn& p) { return p.settings.ExactY; },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         return ReadExact(name, value, fields.exactY, reason);
+     },
+     [](const Drawn& p) { return ExactBelongs(p.settings.ExactY, p.viewport.y); }},
+    {PROFILE_KEY_EXACTSIZE, [](const Drawn& p) { return p.settings.ExactSize; },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         return ReadExact(name, value, fields.exactSize, reason);
+     },
+     [](const Drawn& p) { return ExactBelongs(p.settings.ExactSize, p.viewport.size); }},
 };
 
 constexpr std::size_t VIEW_KEY_COUNT = std::size(VIEW_KEYS);
@@ -291,12 +359,13 @@ std::string FormatViewText(const FractalSettings& settings, const Viewport& view
                            const std::optional<PosterSize>& poster)
 {
     std::string text;
+    const Drawn picture{settings, viewport, screen, poster};
     for (const ViewKey& key : VIEW_KEYS) {
-        if (key.bPosterOnly && !poster)
+        if (key.has != nullptr && !key.has(picture))
             continue;
         text += key.name;
         text += '=';
-        text += EscapeViewValue(key.write(Drawn{settings, viewport, screen, poster}));
+        text += EscapeViewValue(key.write(picture));
         text += '\n';
     }
     return text;
@@ -361,6 +430,31 @@ bool ReadViewText(std::string_view text, ViewFields* out, ViewTextError* error)
         return fail(std::string(VIEW_KEY_PIXELS) + " shapes the pixels of a picture of its own size; give "
                     + VIEW_KEY_WIDTH + " and " + VIEW_KEY_HEIGHT + " too");
     }
+    // An exact text is its double's: given beside it, and rounding to it.
+    const struct {
+        const char* exactKey;
+        const char* doubleKey;
+        const std::optional<std::string>& exact;
+        const std::optional<double>& value;
+    } exacts[] = {
+        {PROFILE_KEY_EXACTX, PROFILE_KEY_XPOS, fields.exactX, fields.x},
+        {PROFILE_KEY_EXACTY, PROFILE_KEY_YPOS, fields.exactY, fields.y},
+        {PROFILE_KEY_EXACTSIZE, PROFILE_KEY_SIZE, fields.exactSize, fields.size},
+    };
+    for (const auto& exact : exacts) {
+        if (!exact.exact)
+            continue;
+        number = firstLine[KeyIndex(exact.exactKey)];
+        if (!exact.value)
+            return fail(std::string(exact.exactKey) + " comes with " + exact.doubleKey + ", the double it rounds to");
+        std::string plain;
+        double rounded = 0.0;
+        ReadDecimalText(*exact.exact, &plain, &rounded);
+        if (!SameDouble(rounded, *exact.value))
+            return fail(std::string(exact.exactKey) + " does not round to " + exact.doubleKey + "'s "
+                        + ShortestNumber(*exact.value) + " (it rounds to " + ShortestNumber(rounded)
+                        + "); one of them was changed without the other");
+    }
     *out = std::move(fields);
     return true;
 }
@@ -369,12 +463,23 @@ void ApplyViewFields(const ViewFields& fields, FractalSettings& settings, Screen
 {
     if (fields.type)
         settings.Type = *fields.type;
-    if (fields.x)
+    // A double without its exact text stands for itself.
+    if (fields.x) {
         settings.XPos = *fields.x;
-    if (fields.y)
+        settings.ExactX = fields.exactX.value_or("");
+    }
+    if (fields.y) {
         settings.YPos = *fields.y;
-    if (fields.size)
+        settings.ExactY = fields.exactY.value_or("");
+    }
+    if (fields.size) {
         settings.Size = *fields.size;
+        settings.ExactSize = fields.exactSize.value_or("");
+    }
+    if (fields.iterations)
+        settings.Iterations = *fields.iterations;
+    if (fields.deepZoom)
+        settings.DeepZoom = *fields.deepZoom;
     if (fields.bound)
         settings.Bound = *fields.bound;
     if (fields.constant)

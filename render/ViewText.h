@@ -16,6 +16,14 @@
 // picture back. A picture drawn for a screen has none of them, so its text
 // is what it was before posters had a view.
 //
+// After them, each only where it says something the keys before do not
+// (so that a picture drawn without them keeps its text): Iterations, the
+// limit in decimal, when it is not the default 200; DeepZoom "on" when deep
+// zoom was on; ExactX, ExactY and ExactSize, the exact view's texts
+// (fractal/ExactView.h), each when the settings hold one that rounds to
+// the viewport's double and says more than its shortest text. The reader
+// takes an exact key only beside its double's key and rounding to it.
+//
 // Every value is escaped, so that no value can add a line or a key and
 // every byte of it reads back: "\" as "\\", a line feed as "\n", a carriage
 // return as "\r" and every other byte outside 0x20-0x7E as "\xHH" (upper
@@ -67,6 +75,12 @@ struct ViewFields {
     // Width and Height gives both, and Pixels only beside them (without
     // it, stretched, as --pixels has it).
     std::optional<PosterSize> poster;
+    std::optional<int> iterations;
+    std::optional<bool> deepZoom;
+    // The exact view's texts in their plain form, each beside its double.
+    std::optional<std::string> exactX;
+    std::optional<std::string> exactY;
+    std::optional<std::string> exactSize;
 };
 
 // Where and why a text is not a view text: `line` counts from 1.
@@ -86,12 +100,15 @@ struct ViewTextError {
 // would be drawn without it, which is not the view), an escape other than
 // the four above, a raw byte the writer would have escaped, a value not in
 // its key's form, one of Width and Height without the other (on the line
-// of the one given), Pixels without them (on its line), and a text without
-// any line. On failure *out is left alone.
+// of the one given), Pixels without them (on its line), an exact key
+// without its double's key or not rounding to it (on the exact key's line),
+// and a text without any line. On failure *out is left alone.
 bool ReadViewText(std::string_view text, ViewFields* out, ViewTextError* error);
 
 // The fields the text held, in place of those in `settings` and `screen`
-// (the poster's grid is the caller's to take, as its options allow).
+// (the poster's grid is the caller's to take, as its options allow). A
+// double replaces its exact text too: with the one given beside it, else
+// with none.
 void ApplyViewFields(const ViewFields& fields, FractalSettings& settings, ScreenMetrics& screen);
 
 // One value's escaped form, and back. UnescapeViewValue fails, with the

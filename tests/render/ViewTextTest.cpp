@@ -279,7 +279,7 @@ const RefusalCase REFUSAL_CASES[] = {
     {"EmptyLine", "Type=1\n\nSize=2\n", 2, "no \"=\" in \"\"; each line is Key=value"},
     {"RepeatedKey", "Type=1\nSize=2\nType=1\n", 3, "the key \"Type\" is given twice (first on line 1)"},
     {"KeysDifferOnlyInCase", "Size=1\nsize=2\n", 2, "the key \"size\" is not one this program knows"},
-    {"UnknownKey", "Type=1\nIterations=500\n", 2, "the key \"Iterations\" is not one this program knows"},
+    {"UnknownKey", "Type=1\nLaterKey=500\n", 2, "the key \"LaterKey\" is not one this program knows"},
     {"EmptyKey", "=1\n", 1, "\"\" is not a key (letters and digits before the \"=\")"},
     {"KeyWithABlank", "Ty pe=1\n", 1, "\"Ty pe\" is not a key (letters and digits before the \"=\")"},
     {"KeyWithAnEscapedLineFeed", "Type\\n=1\n", 1, "\"Type\\\\n\" is not a key (letters and digits before the \"=\")"},
