@@ -10,7 +10,9 @@
 
 #include "expr/ComplexParser.h"
 #include "expr/NumberText.h"
+#include "fractal/ExactView.h"
 #include "fractal/Fractal.h"
+#include "fractal/FractalSettings.h"
 #include "render/ScreenSize.h"
 
 namespace {
@@ -29,6 +31,20 @@ std::string Quoted(const QString& text)
 bool ParseCliNumber(const QString& text, double* out)
 {
     return ReadStrictNumber(text.toStdString(), out);
+}
+
+bool ParseCliCoordinate(const QString& text, double* out, std::string* exact)
+{
+    double value = 0.0;
+    if (!ParseCliNumber(text, &value))
+        return false;
+    std::string plain;
+    double rounded = 0.0;
+    if (!ReadDecimalText(text.trimmed().toStdString(), &plain, &rounded))
+        plain.clear();
+    *out = value;
+    *exact = std::move(plain);
+    return true;
 }
 
 bool ParseCliColor(const QString& text, unsigned* out)
@@ -101,12 +117,23 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     const QCommandLineOption type(QStringLiteral("type"),
         QString::fromStdString("Fractal kind: " + CliKindList() + "."),
         QStringLiteral("kind"));
-    const QCommandLineOption x(QStringLiteral("x"), QStringLiteral("Real part of the centre."),
-                               QStringLiteral("number"));
-    const QCommandLineOption y(QStringLiteral("y"), QStringLiteral("Imaginary part of the centre."),
+    const QCommandLineOption x(QStringLiteral("x"),
+        QStringLiteral("Real part of the centre: a decimal number of any length (its digits kept for deep zoom), "
+                       "or any number form of the Settings dialog."),
+        QStringLiteral("number"));
+    const QCommandLineOption y(QStringLiteral("y"), QStringLiteral("Imaginary part of the centre, as -x."),
                                QStringLiteral("number"));
     const QCommandLineOption size(QStringLiteral("size"),
-        QStringLiteral("Half the width and height of the pictured square."), QStringLiteral("number"));
+        QStringLiteral("Half the width and height of the pictured square, as -x (e.g. 1e-1000)."),
+        QStringLiteral("number"));
+    const QCommandLineOption iterations(QStringLiteral("iterations"),
+        QStringLiteral("Steps before a point counts as not escaping, %1 to %2 (default %3).")
+            .arg(MIN_ITERATION_LIMIT).arg(MAX_ITERATION_LIMIT).arg(DEFAULT_ITERATIONS),
+        QStringLiteral("N"));
+    const QCommandLineOption deep(QStringLiteral("deep"),
+        QStringLiteral("Deep zoom: a view deeper than a double resolves is drawn from the exact centre and size "
+                       "(default off)."),
+        QStringLiteral("on|off"));
     const QCommandLineOption bound(QStringLiteral("bound"), QStringLiteral("Escape bound on the modulus."),
                                    QStringLiteral("number"));
     const QCommandLineOption constant(QStringLiteral("constant"),
@@ -180,7 +207,7 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
         QStringLiteral("Only compile the formula and print the result; exit code 0 when it compiles."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Shows the version."));
 
-    parser.addOptions({help, type, x, y, size, bound, constant, function, color, palette, colorRule, density, offset,
+    parser.addOptions({help, type, x, y, size, iterations, deep, bound, constant, function, color, palette, colorRule, density, offset,
                        logScale, interior, listPalettes, screen, width, height, pixels, viewFrom, bits, format,
                        threads, compression, output, folder, noProfile, check, version});
     if (helpText != nullptr)
@@ -215,9 +242,51 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
         result.type = kind;
     }
 
-    const std::pair<const QCommandLineOption*, std::optional<double>*> numbers[] = {{&x, &result.x},
-        {&y, &result.y}, {&size, &result.size}, {&bound, &result.bound}, {&density, &result.density},
-        {&offset, &result.offset}};
+    const struct {
+        const QCommandLineOption* option;
+        std::optional<double>* value;
+        std::optional<std::string>* exact;
+    } coordinates[] = {{&x, &result.x, &result.exactX}, {&y, &result.y, &result.exactY},
+                       {&size, &result.size, &result.exactSize}};
+    for (const auto& [option, field, exactField] : coordinates) {
+        if (!parser.isSet(*option))
+            continue;
+        const QString text = parser.values(*option).constLast();
+        double value = 0.0;
+        std::string exact;
+        if (!ParseCliCoordinate(text, &value, &exact)) {
+            *error = "--" + option->names().constFirst().toStdString() + " takes a number, not " + Quoted(text) + ".";
+            return false;
+        }
+        *field = value;
+        if (!exact.empty())
+            *exactField = std::move(exact);
+    }
+
+    if (parser.isSet(iterations)) {
+        const QString text = parser.values(iterations).constLast();
+        int limit = 0;
+        if (!ReadIterationLimit(text.trimmed().toStdString(), &limit)) {
+            *error = "--iterations takes a whole number from " + std::to_string(MIN_ITERATION_LIMIT) + " to "
+                   + std::to_string(MAX_ITERATION_LIMIT) + ", not " + Quoted(text) + ".";
+            return false;
+        }
+        result.iterations = limit;
+    }
+    if (parser.isSet(deep)) {
+        const QString text = parser.values(deep).constLast().trimmed();
+        if (text.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0)
+            result.deepZoom = true;
+        else if (text.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
+            result.deepZoom = false;
+        else {
+            *error = "--deep takes on or off, not " + Quoted(text) + ".";
+            return false;
+        }
+    }
+
+    const std::pair<const QCommandLineOption*, std::optional<double>*> numbers[] = {{&bound, &result.bound},
+        {&density, &result.density}, {&offset, &result.offset}};
     for (const auto& [option, field] : numbers) {
         if (!parser.isSet(*option))
             continue;

@@ -23,6 +23,13 @@ struct CliRequest {
     std::optional<std::string> constant;  // the Constant field's text
     std::optional<std::string> function;
     std::optional<unsigned> color;
+    // The exact texts of -x, -y and --size (fractal/ExactView.h), for each
+    // given as a decimal text; none for a hexadecimal number or an infinity.
+    std::optional<std::string> exactX;
+    std::optional<std::string> exactY;
+    std::optional<std::string> exactSize;
+    std::optional<int> iterations;
+    std::optional<bool> deepZoom;
 
     // The colour rule: a palette (a built-in one's name or a file, as
     // given) or, by default, the colour multiplier.
@@ -71,6 +78,10 @@ PictureFormat CliPictureFormat(const CliRequest& request);
 // The number forms the options take, those of the Settings dialog's
 // number fields (ReadStrictNumber). Independent of the locale.
 bool ParseCliNumber(const QString& text, double* out);
+// -x, -y and --size: ParseCliNumber's forms and value, and for a decimal
+// text of any length (blanks around it aside) its exact text in *exact,
+// else an empty one.
+bool ParseCliCoordinate(const QString& text, double* out, std::string* exact);
 // The Color field's hexadecimal form ("%x": optional sign and 0x), with
 // nothing after the digits.
 bool ParseCliColor(const QString& text, unsigned* out);

@@ -92,6 +92,11 @@ ViewFields OptionFields(const CliRequest& request)
     fields.x = request.x;
     fields.y = request.y;
     fields.size = request.size;
+    fields.exactX = request.exactX;
+    fields.exactY = request.exactY;
+    fields.exactSize = request.exactSize;
+    fields.iterations = request.iterations;
+    fields.deepZoom = request.deepZoom;
     fields.bound = request.bound;
     if (request.constant) {
         // As the Settings dialog's Constant field: whatever the text, Parse
@@ -373,11 +378,29 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     const Viewport viewport = SettingsViewport(settings);
     const std::string where = "The centre " + ShortestText(settings.XPos) + ", " + ShortestText(settings.YPos)
                             + " and size " + ShortestText(settings.Size);
+    const ColorRule colorRule{settings.Color, paletteRule};
+    const auto makeRequest = [&](const PictureGrid& grid) {
+        PictureRequest made{*fractal, viewport, grid, colorRule};
+        made.options.threads = request.threads;
+        made.iterationLimit = settings.Iterations;
+        made.deepZoom = settings.DeepZoom;
+        made.exact = ExactView{settings.ExactX, settings.ExactY, settings.ExactSize};
+        return made;
+    };
+    // Below the line the deep renderer draws a screen's picture on its
+    // 2 halfW x 2 halfH grid, each point from its number, as a poster's:
+    // the Parts' additions would stall where a double no longer moves.
+    const PictureGrid deepGrid = poster ? PosterPictureGrid(viewport, poster->columns, poster->rows, poster->pixels)
+                                        : PosterPictureGrid(viewport, 2 * (screen.width / 2),
+                                                            2 * (screen.height / 2), PixelShape::Stretched);
+    const RendererChoice choice = ChooseRenderer(makeRequest(deepGrid));
     PictureGrid extent;
-    if (poster) {
+    if (choice == RendererChoice::Deep) {
+        extent = deepGrid;
+    } else if (poster) {
         // Streamed row by row, a poster needs no more memory than its rows
         // in flight, so the window's cap on the pixels does not hold here.
-        extent = PosterPictureGrid(viewport, poster->columns, poster->rows, poster->pixels);
+        extent = deepGrid;
         if (!GridIsDrawable(extent))
             return Fail(err, CLI_FAILED, where + " give no picture of " + std::to_string(extent.columns) + "x"
                                              + std::to_string(extent.rows)
@@ -385,6 +408,8 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
                                                " nothing was written.");
     } else {
         extent = ScreenPictureGrid(viewport, screen);
+    }
+    if (!poster) {
         if (extent.columns == 0 || extent.rows == 0)
             return Fail(err, CLI_FAILED, where + " give a picture without pixels; nothing was written.");
         if (static_cast<long long>(extent.columns) * extent.rows > MAX_PICTURE_PIXELS)
@@ -392,6 +417,11 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
                                              + std::to_string(extent.rows) + " pixels, more than "
                                              + std::to_string(MAX_PICTURE_PIXELS) + "; nothing was written.");
     }
+    if (choice == RendererChoice::DoublesNotCovered)
+        err << PROGRAM
+            << OneLine("note: deep zoom does not cover the formula " + Quoted(settings.Function)
+                       + "; the picture is drawn with doubles, which do not resolve its pixels")
+            << '\n' << std::flush;
     const PictureFormat format = CliPictureFormat(request);
     if (format == PictureFormat::Bitmap) {
         const uint64_t bytes = BitmapFileBytes(extent.columns, extent.rows, static_cast<unsigned>(request.bits));
@@ -432,13 +462,18 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     if (!stream.Begin(format, extent.columns, extent.rows, request.bits, texts, png))
         return Fail(err, CLI_FAILED, failure);
 
-    PictureRequest picture{*fractal, viewport, extent, ColorRule{settings.Color, paletteRule}};
-    picture.options.threads = request.threads;
+    const PictureRequest picture = makeRequest(extent);
     CRenderProgress progress(err, env.bErrIsTerminal, env.clock);
     if (poster)
         progress.ShowBar(extent.columns);
     CStreamingPictureSink sink(picture.color, extent.columns, stream);
-    RenderAnyDepth(picture, sink, progress);
+    if (RenderAnyDepth(picture, sink, progress) == RenderOutcome::Refused) {
+        if (choice == RendererChoice::Deep)
+            return Fail(err, CLI_FAILED, where + " are a view deep zoom cannot draw (its exact texts ask for more "
+                                                 "precision than it takes); nothing was written.");
+        return Fail(err, CLI_FAILED, "The renderer cannot draw an iteration limit of "
+                                         + std::to_string(settings.Iterations) + " (--iterations); nothing was written.");
+    }
     if (!stream.Finish())
         return Fail(err, CLI_FAILED, failure.empty() ? "The picture could not be written." : failure);
 

@@ -71,8 +71,8 @@ void ExpectStableView(const ViewFields& fields)
     FUZZ_CHECK(back.screen && back.screen->width == screen.width && back.screen->height == screen.height);
     FUZZ_CHECK(back.iterations.value_or(DEFAULT_ITERATIONS) == settings.Iterations);
     FUZZ_CHECK(back.deepZoom.value_or(DEFAULT_DEEPZOOM) == settings.DeepZoom);
-    // An exact text comes back whole, or is left out as saying no more
-    // than its double's shortest text.
+    // An exact text comes back whole, or is left out: with deep zoom off,
+    // or as saying no more than its double's shortest text.
     const std::pair<const std::optional<std::string>&, const std::string&> exacts[] = {
         {back.exactX, settings.ExactX}, {back.exactY, settings.ExactY}, {back.exactSize, settings.ExactSize}};
     const double doubles[] = {settings.XPos, settings.YPos, settings.Size};
@@ -80,7 +80,7 @@ void ExpectStableView(const ViewFields& fields)
         if (exacts[k].first)
             FUZZ_CHECK(*exacts[k].first == exacts[k].second);
         else
-            FUZZ_CHECK(!ExactSaysMore(exacts[k].second, doubles[k]));
+            FUZZ_CHECK(!settings.DeepZoom || !ExactSaysMore(exacts[k].second, doubles[k]));
     }
     FUZZ_CHECK(back.poster.has_value() == fields.poster.has_value());
     if (fields.poster)

@@ -68,13 +68,14 @@ bool IsPoster(const Drawn& p)
 }
 
 // An exact text belongs to the viewport's double only while it rounds to
-// it, and is written only where the shortest text of the double does not
-// say it all: a picture drawn without one has the text it always had.
-bool ExactBelongs(const std::string& exact, double value)
+// it, and is written only for a picture drawn with deep zoom on (with it
+// off, the doubles drew it) and where the shortest text of the double does
+// not say it all: a picture drawn without one has the text it always had.
+bool ExactBelongs(const FractalSettings& settings, const std::string& exact, double value)
 {
     std::string plain;
     double rounded = 0.0;
-    return ExactSaysMore(exact, value) && ReadDecimalText(exact, &plain, &rounded) && SameDouble(rounded, value);
+    return settings.DeepZoom && ExactSaysMore(exact, value) && ReadDecimalText(exact, &plain, &rounded) && SameDouble(rounded, value);
 }
 
 bool ReadExact(const char* name, const std::string& value, std::optional<std::string>& field, std::string* reason)
@@ -238,17 +239,17 @@ const ViewKey VIEW_KEYS[] = {
      [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
          return ReadExact(name, value, fields.exactX, reason);
      },
-     [](const Drawn& p) { return ExactBelongs(p.settings.ExactX, p.viewport.x); }},
+     [](const Drawn& p) { return ExactBelongs(p.settings, p.settings.ExactX, p.viewport.x); }},
     {PROFILE_KEY_EXACTY, [](const Drawn& p) { return p.settings.ExactY; },
      [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
          return ReadExact(name, value, fields.exactY, reason);
      },
-     [](const Drawn& p) { return ExactBelongs(p.settings.ExactY, p.viewport.y); }},
+     [](const Drawn& p) { return ExactBelongs(p.settings, p.settings.ExactY, p.viewport.y); }},
     {PROFILE_KEY_EXACTSIZE, [](const Drawn& p) { return p.settings.ExactSize; },
      [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
          return ReadExact(name, value, fields.exactSize, reason);
      },
-     [](const Drawn& p) { return ExactBelongs(p.settings.ExactSize, p.viewport.size); }},
+     [](const Drawn& p) { return ExactBelongs(p.settings, p.settings.ExactSize, p.viewport.size); }},
 };
 
 constexpr std::size_t VIEW_KEY_COUNT = std::size(VIEW_KEYS);

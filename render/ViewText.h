@@ -20,8 +20,9 @@
 // (so that a picture drawn without them keeps its text): Iterations, the
 // limit in decimal, when it is not the default 200; DeepZoom "on" when deep
 // zoom was on; ExactX, ExactY and ExactSize, the exact view's texts
-// (fractal/ExactView.h), each when the settings hold one that rounds to
-// the viewport's double and says more than its shortest text. The reader
+// (fractal/ExactView.h), each with deep zoom on, when the settings hold one
+// that rounds to the viewport's double and says more than its shortest
+// text (with deep zoom off the doubles draw the picture). The reader
 // takes an exact key only beside its double's key and rounding to it.
 //
 // Every value is escaped, so that no value can add a line or a key and

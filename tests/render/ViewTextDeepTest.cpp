@@ -82,6 +82,7 @@ TEST(ViewTextDeep, KeysThatSayNothingMoreAreLeftOut)
     } cases[] = {
         {"the default limit", [](DeepPicture& p) { p.settings.Iterations = 200; }, "Iterations="},
         {"deep zoom off", [](DeepPicture& p) { p.settings.DeepZoom = false; }, "DeepZoom="},
+        {"deep zoom off: the doubles drew it", [](DeepPicture& p) { p.settings.DeepZoom = false; }, "Exact"},
         {"an exact text that is its double's shortest",
          [](DeepPicture& p) {
              p.settings.ExactX = "-0.750";
