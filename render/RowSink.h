@@ -21,6 +21,13 @@ public:
     virtual void TakeRow(int row, const int* counts, int columns) = 0;
 };
 
+// What a renderer does before and between its rows, for a progress line.
+enum class RenderStage {
+    Reference,  // the reference orbit of a deep picture
+    Table,      // the table of approximations that skip steps
+    Glitches,   // pixels drawn again in a wider type (done: how many)
+};
+
 class IRenderObserver {
 public:
     virtual ~IRenderObserver() = default;
@@ -36,6 +43,13 @@ public:
     // Right after ShouldStop said false and before the block of row `row`
     // is computed, on the thread that computes it; any thread at once.
     virtual void BlockBegun(int row) { (void)row; }
+    // Progress of a stage: `done` of `total` (0 when not known).
+    virtual void Stage(RenderStage stage, long long done, long long total)
+    {
+        (void)stage;
+        (void)done;
+        (void)total;
+    }
     // Once the last row is done or the picture stopped; not when the sink
     // threw.
     virtual void EndPicture() {}

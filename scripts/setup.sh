@@ -11,6 +11,9 @@ packages=(
   # Formulas compiled to machine code (render/FormulaJit.cpp); without it
   # the build runs them in the per-operation kernel.
   libasmjit-dev
+  # The deep renderer's reference orbits (deep/); without it the build
+  # leaves deep zoom out.
+  libmpfr-dev
   locales-all
   desktop-file-utils shared-mime-info
   # An X server of their own for the tests of the X11 lock-key reader, of

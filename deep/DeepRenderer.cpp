@@ -1,0 +1,646 @@
+// The reference orbits are computed on the calling thread (its observer
+// sees their progress and may stop them) and kept for the next picture of
+// the same view: a change of colour or grid draws again without them. The
+// pixels go to the worker pool in pieces of a row, so that a stop waits
+// for no more than a piece per thread, and through a ring of rows a few
+// per thread long, so that the memory is that of the rows in flight.
+#include "deep/DeepRenderer.h"
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "deep/Perturbation.h"
+#include "fractal/FractalKinds.h"
+#include "render/Cpus.h"
+#include "render/WorkerPool.h"
+
+namespace {
+
+// Bits beyond those that tell neighbouring pixels apart: the reference
+// orbit loses a few bits a step to rounding where it passes near 0, and
+// the offsets must stay exact to well below a pixel.
+constexpr long PRECISION_MARGIN = 64;
+
+// Pixels one piece of work computes, and the rows of the ring a thread.
+constexpr int PIECE_COLUMNS = 32;
+constexpr int RING_ROWS_PER_THREAD = 4;
+constexpr long long RING_BYTES = 64ll << 20;
+
+// Steps of the reference between two looks at the observer.
+constexpr int REFERENCE_REPORT_STEPS = 1 << 14;
+
+std::atomic<long long> g_Glitches{0};
+
+// An mpfr_t that clears itself.
+class Mp {
+public:
+    explicit Mp(mpfr_prec_t precision) { mpfr_init2(m_Value, precision); }
+    ~Mp() { mpfr_clear(m_Value); }
+    Mp(const Mp&) = delete;
+    Mp& operator=(const Mp&) = delete;
+    mpfr_ptr get() { return m_Value; }
+    mpfr_srcptr get() const { return m_Value; }
+
+private:
+    mpfr_t m_Value;
+};
+
+// A decimal text (an optional sign, digits with at most one point, an
+// optional exponent) into `value`, rounded to its precision; read digit
+// by digit here, since MPFR's reader takes the locale's decimal point.
+bool ReadDecimal(std::string_view text, mpfr_ptr value)
+{
+    std::size_t at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    std::string digits;
+    long long fraction = 0;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        const char ch = text[at];
+        if (ch >= '0' && ch <= '9') {
+            if (!(digits.empty() && ch == '0'))
+                digits.push_back(ch);
+            if (point)
+                ++fraction;
+        } else if (ch == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    const bool anyDigit = !digits.empty() || (at > 0 && text.find_first_of("0123456789") < at);
+    if (!anyDigit)
+        return false;
+    long long exponent = 0;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        bool negativeExponent = false;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            negativeExponent = text[at++] == '-';
+        if (at == text.size())
+            return false;
+        for (; at < text.size(); ++at) {
+            const char ch = text[at];
+            if (ch < '0' || ch > '9')
+                return false;
+            // Far beyond any picture; the value is 0 or an infinity either way.
+            if (exponent < 1000000000000LL)
+                exponent = exponent * 10 + (ch - '0');
+        }
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    if (at != text.size())
+        return false;
+    if (digits.empty()) {
+        mpfr_set_zero(value, negative ? -1 : 1);
+        return true;
+    }
+    const long long power = exponent - fraction;
+    if (power > LONG_MAX / 4 || power < -(LONG_MAX / 4))
+        return false;
+    const mpfr_prec_t work = mpfr_get_prec(value) + 32;
+    Mp whole(std::max<mpfr_prec_t>(work, static_cast<mpfr_prec_t>(digits.size() * 4 + 8)));
+    // Only digits: no decimal point for the reader to take from the locale.
+    mpfr_set_str(whole.get(), digits.c_str(), 10, MPFR_RNDN);
+    Mp scale(work);
+    mpfr_set_ui(scale.get(), 10, MPFR_RNDN);
+    mpfr_pow_si(scale.get(), scale.get(), static_cast<long>(power < 0 ? -power : power), MPFR_RNDN);
+    if (power < 0)
+        mpfr_div(value, whole.get(), scale.get(), MPFR_RNDN);
+    else
+        mpfr_mul(value, whole.get(), scale.get(), MPFR_RNDN);
+    if (negative)
+        mpfr_neg(value, value, MPFR_RNDN);
+    return true;
+}
+
+// The exact text, or the viewport's double where it is empty.
+bool ReadCoordinate(const std::string& text, double fallback, mpfr_ptr value)
+{
+    if (text.empty()) {
+        mpfr_set_d(value, fallback, MPFR_RNDN);
+        return true;
+    }
+    return ReadDecimal(text, value);
+}
+
+// Where a picture's pixels lie, in units of the view's size: column k at
+// X - S * leftSpan + k * S * stepX, row r at Y - S + r * S * stepY.
+struct PixelLayout {
+    long long columns = 0;
+    long long rows = 0;
+    long long splitX = 1;   // 2S split into this many column steps
+    long long splitY = 1;
+    long long spanX = 1;    // X - S * spanX / splitX is column 0
+};
+
+PixelLayout LayoutOfGrid(const PictureGrid& grid)
+{
+    PixelLayout layout;
+    layout.columns = grid.columns;
+    layout.rows = grid.rows;
+    layout.splitX = grid.columns;
+    layout.splitY = grid.rows;
+    layout.spanX = grid.columns;
+    // A poster of square pixels has its rows' step across as well.
+    if (grid.steps == GridSteps::Multiplied && grid.columns != grid.rows && grid.dx == grid.dy && grid.dx > 0.0) {
+        layout.splitX = grid.rows;
+        layout.spanX = grid.columns;
+    }
+    return layout;
+}
+
+// One view's reference orbits and what they were made for.
+struct ReferenceKey {
+    std::string x, y, size;
+    double viewX = 0.0, viewY = 0.0, viewSize = 0.0;
+    mpfr_prec_t precision = 0;
+    int limit = 0;
+    bool julia = false;
+    double constantRe = 0.0, constantIm = 0.0;
+    double bound = 0.0;
+
+    bool operator==(const ReferenceKey& other) const
+    {
+        const auto same = [](double a, double b) { return a == b || (a != a && b != b); };
+        return x == other.x && y == other.y && size == other.size && same(viewX, other.viewX)
+            && same(viewY, other.viewY) && same(viewSize, other.viewSize) && precision == other.precision
+            && limit == other.limit && julia == other.julia && same(constantRe, other.constantRe)
+            && same(constantIm, other.constantIm) && same(bound, other.bound);
+    }
+};
+
+struct References {
+    std::vector<std::complex<double>> start;
+    // The Julia kinds' orbit from 0; empty for the Mandelbrot kinds, whose
+    // start orbit begins there.
+    std::vector<std::complex<double>> fromZero;
+};
+
+// The last few views' orbits.
+class ReferenceCache {
+public:
+    std::shared_ptr<const References> Find(const ReferenceKey& key)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (const auto& entry : m_Entries)
+            if (entry.key == key)
+                return entry.references;
+        return nullptr;
+    }
+    void Keep(const ReferenceKey& key, std::shared_ptr<const References> references)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Entries.size() >= KEPT)
+            m_Entries.erase(m_Entries.begin());
+        m_Entries.push_back(Entry{key, std::move(references)});
+    }
+
+private:
+    static constexpr std::size_t KEPT = 2;
+    struct Entry {
+        ReferenceKey key;
+        std::shared_ptr<const References> references;
+    };
+    std::mutex m_Mutex;
+    std::vector<Entry> m_Entries;
+};
+
+ReferenceCache g_Cache;
+
+enum class OrbitResult { Done, Stopped };
+
+// z_0 = (zr, zi), z <- z * z + (cr, ci), stored rounded to doubles until
+// the first value whose modulus passes the bound, or through z_limit.
+OrbitResult ComputeOrbit(mpfr_srcptr zr0, mpfr_srcptr zi0, mpfr_srcptr cr, mpfr_srcptr ci, int limit, double bound,
+    mpfr_prec_t precision, IRenderObserver& observer, long long& reported, long long total,
+    std::vector<std::complex<double>>& orbit)
+{
+    Mp zr(precision), zi(precision), rr(precision), ii(precision), ri(precision);
+    mpfr_set(zr.get(), zr0, MPFR_RNDN);
+    mpfr_set(zi.get(), zi0, MPFR_RNDN);
+    orbit.clear();
+    orbit.reserve(static_cast<std::size_t>(limit) + 1);
+    orbit.emplace_back(mpfr_get_d(zr.get(), MPFR_RNDN), mpfr_get_d(zi.get(), MPFR_RNDN));
+    for (int n = 0; n < limit; ++n) {
+        mpfr_sqr(rr.get(), zr.get(), MPFR_RNDN);
+        mpfr_sqr(ii.get(), zi.get(), MPFR_RNDN);
+        mpfr_mul(ri.get(), zr.get(), zi.get(), MPFR_RNDN);
+        mpfr_sub(zr.get(), rr.get(), ii.get(), MPFR_RNDN);
+        mpfr_add(zr.get(), zr.get(), cr, MPFR_RNDN);
+        mpfr_mul_2ui(zi.get(), ri.get(), 1, MPFR_RNDN);
+        mpfr_add(zi.get(), zi.get(), ci, MPFR_RNDN);
+        const double re = mpfr_get_d(zr.get(), MPFR_RNDN);
+        const double im = mpfr_get_d(zi.get(), MPFR_RNDN);
+        orbit.emplace_back(re, im);
+        if (std::sqrt(re * re + im * im) > bound)
+            break;
+        if ((n + 1) % REFERENCE_REPORT_STEPS == 0) {
+            ++reported;
+            observer.Stage(RenderStage::Reference, reported * REFERENCE_REPORT_STEPS, total);
+            if (observer.ShouldStop())
+                return OrbitResult::Stopped;
+        }
+    }
+    return OrbitResult::Done;
+}
+
+template <class Real>
+Real ToReal(mpfr_srcptr value);
+
+template <>
+double ToReal<double>(mpfr_srcptr value)
+{
+    return mpfr_get_d(value, MPFR_RNDN);
+}
+
+template <>
+long double ToReal<long double>(mpfr_srcptr value)
+{
+    return mpfr_get_ld(value, MPFR_RNDN);
+}
+
+// Offsets from the centre of `count` pixels: centre - S * span / split +
+// k * (2S / split), each rounded once from the reference's precision.
+template <class Real>
+std::vector<Real> AxisOffsets(mpfr_srcptr size, long long split, long long span, long long count,
+    mpfr_prec_t precision)
+{
+    std::vector<Real> offsets(static_cast<std::size_t>(count));
+    Mp step(precision), first(precision), point(precision);
+    mpfr_mul_2ui(step.get(), size, 1, MPFR_RNDN);
+    mpfr_div_si(step.get(), step.get(), static_cast<long>(split), MPFR_RNDN);
+    mpfr_mul_si(first.get(), size, static_cast<long>(span), MPFR_RNDN);
+    mpfr_div_si(first.get(), first.get(), static_cast<long>(split), MPFR_RNDN);
+    mpfr_neg(first.get(), first.get(), MPFR_RNDN);
+    for (long long k = 0; k < count; ++k) {
+        mpfr_mul_si(point.get(), step.get(), static_cast<long>(k), MPFR_RNDN);
+        mpfr_add(point.get(), point.get(), first.get(), MPFR_RNDN);
+        offsets[static_cast<std::size_t>(k)] = ToReal<Real>(point.get());
+    }
+    return offsets;
+}
+
+template <class Real>
+struct DeepPicture {
+    PerturbedOrbits orbits;
+    bool julia = false;
+    std::vector<Real> xs;  // per column
+    std::vector<Real> ys;  // per row
+    int columns = 0;
+    int rows = 0;
+};
+
+template <class Real>
+int PixelCount(const DeepPicture<Real>& picture, int column, int row)
+{
+    const Real dx = picture.xs[static_cast<std::size_t>(column)];
+    const Real dy = picture.ys[static_cast<std::size_t>(row)];
+    PerturbedCount result = picture.julia ? PerturbPixel<Real>(picture.orbits, dx, dy, Real(0.0), Real(0.0))
+                                          : PerturbPixel<Real>(picture.orbits, Real(0.0), Real(0.0), dx, dy);
+    if (result.glitched) {
+        g_Glitches.fetch_add(1, std::memory_order_relaxed);
+        const long double wx = dx;
+        const long double wy = dy;
+        result = picture.julia ? PerturbPixel<long double>(picture.orbits, wx, wy, 0.0L, 0.0L)
+                               : PerturbPixel<long double>(picture.orbits, 0.0L, 0.0L, wx, wy);
+    }
+    return result.count;
+}
+
+// The rows of a picture on the pool's threads, handed to the sink in order
+// by the calling thread.
+template <class Real>
+class DeepRows {
+public:
+    DeepRows(const DeepPicture<Real>& picture, int threads, IRenderObserver& observer)
+        : m_Picture(picture),
+          m_Observer(observer),
+          m_Pieces((picture.columns + PIECE_COLUMNS - 1) / PIECE_COLUMNS),
+          m_SlotCount(RingSlots(threads, picture.columns, picture.rows)),
+          m_Counts(static_cast<std::size_t>(m_SlotCount) * static_cast<std::size_t>(picture.columns)),
+          m_Finished(static_cast<std::size_t>(m_SlotCount))
+    {
+        for (auto& finished : m_Finished)
+            finished.store(0);
+        m_Total = static_cast<long long>(picture.rows) * m_Pieces;
+    }
+
+    // Every row to the sink; false when the observer stopped the picture.
+    bool Run(IRowSink& sink, IRenderObserver& observer, int threads)
+    {
+        CWorkerPool* pool = threads > 1 ? CWorkerPool::TryLock() : nullptr;
+        int started = 0;
+        if (pool)
+            started = pool->Start(&DeepRows::WorkEntry, this, threads);
+        bool complete = true;
+        try {
+            complete = started > 0 ? Deliver(sink, observer) : DeliverAlone(sink, observer);
+        } catch (...) {
+            Stop();
+            if (pool) {
+                if (started > 0)
+                    pool->Wait();
+                pool->Unlock();
+            }
+            throw;
+        }
+        Stop();
+        if (pool) {
+            if (started > 0)
+                pool->Wait();
+            pool->Unlock();
+        }
+        return complete;
+    }
+
+private:
+    static int RingSlots(int threads, int columns, int rows)
+    {
+        const long long rowBytes = static_cast<long long>(sizeof(int)) * std::max(columns, 1);
+        long long slots = static_cast<long long>(std::max(threads, 1)) * RING_ROWS_PER_THREAD;
+        slots = std::min(slots, std::max(2ll, RING_BYTES / rowBytes));
+        return static_cast<int>(std::max(1ll, std::min<long long>(slots, rows)));
+    }
+
+    int* Slot(int row)
+    {
+        return m_Counts.data() + static_cast<std::size_t>(row % m_SlotCount) * static_cast<std::size_t>(m_Picture.columns);
+    }
+
+    void ComputePiece(long long piece)
+    {
+        const int row = static_cast<int>(piece / m_Pieces);
+        const int first = static_cast<int>(piece % m_Pieces) * PIECE_COLUMNS;
+        const int end = std::min(first + PIECE_COLUMNS, m_Picture.columns);
+        int* counts = Slot(row);
+        for (int column = first; column < end; ++column)
+            counts[column] = PixelCount(m_Picture, column, row);
+    }
+
+    // The observer's stop as every thread sees it: the first true answer
+    // closes it for all of them.
+    bool Closed()
+    {
+        if (m_bStop.load(std::memory_order_acquire))
+            return true;
+        if (!m_Observer.ShouldStop())
+            return false;
+        Stop();
+        return true;
+    }
+
+    // The pieces in order; each waits until its row's slot is free, and
+    // begins only after the observer has said not to stop.
+    void Work()
+    {
+        for (;;) {
+            long long piece = m_Next.load();
+            do {
+                if (piece >= m_Total || m_bStop.load())
+                    return;
+            } while (!m_Next.compare_exchange_weak(piece, piece + 1));
+            const int row = static_cast<int>(piece / m_Pieces);
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_SlotFree.wait(lock, [&] { return m_bStop.load() || row < m_Delivered + m_SlotCount; });
+            }
+            if (Closed())
+                return;
+            m_Observer.BlockBegun(row);
+            ComputePiece(piece);
+            if (m_Finished[static_cast<std::size_t>(row % m_SlotCount)].fetch_add(1) + 1 == m_Pieces) {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                m_RowReady.notify_one();
+            }
+        }
+    }
+
+    static void WorkEntry(void* context, int)
+    {
+        static_cast<DeepRows*>(context)->Work();
+    }
+
+    // The caller hands the rows over and looks at the observer while it
+    // waits, so that a stop is seen within a few milliseconds.
+    bool Deliver(IRowSink& sink, IRenderObserver& observer)
+    {
+        for (int row = 0; row < m_Picture.rows; ++row) {
+            std::atomic<int>& finished = m_Finished[static_cast<std::size_t>(row % m_SlotCount)];
+            for (;;) {
+                if (Closed())
+                    return false;
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                if (m_RowReady.wait_for(lock, std::chrono::milliseconds(5),
+                        [&] { return finished.load() == m_Pieces || m_bStop.load(); }))
+                    if (finished.load() == m_Pieces)
+                        break;
+            }
+            sink.TakeRow(row, Slot(row), m_Picture.columns);
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                finished.store(0);
+                ++m_Delivered;
+            }
+            m_SlotFree.notify_all();
+            observer.RowDone(row);
+        }
+        return true;
+    }
+
+    // Without the pool's threads: the caller computes each piece itself.
+    bool DeliverAlone(IRowSink& sink, IRenderObserver& observer)
+    {
+        for (int row = 0; row < m_Picture.rows; ++row) {
+            for (long long piece = static_cast<long long>(row) * m_Pieces; piece < (row + 1ll) * m_Pieces; ++piece) {
+                if (Closed())
+                    return false;
+                observer.BlockBegun(row);
+                ComputePiece(piece);
+            }
+            if (Closed())
+                return false;
+            sink.TakeRow(row, Slot(row), m_Picture.columns);
+            ++m_Delivered;
+            observer.RowDone(row);
+        }
+        return true;
+    }
+
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_bStop.store(true, std::memory_order_release);
+        }
+        m_SlotFree.notify_all();
+        m_RowReady.notify_all();
+    }
+
+    const DeepPicture<Real>& m_Picture;
+    IRenderObserver& m_Observer;
+    const int m_Pieces;
+    const int m_SlotCount;
+    std::vector<int> m_Counts;
+    std::vector<std::atomic<int>> m_Finished;  // pieces done of each slot's row
+    long long m_Total = 0;
+    std::atomic<long long> m_Next{0};
+    std::atomic<bool> m_bStop{false};
+    std::mutex m_Mutex;
+    std::condition_variable m_SlotFree;
+    std::condition_variable m_RowReady;
+    int m_Delivered = 0;  // rows the sink has taken
+};
+
+template <class Real>
+bool DrawRows(const std::shared_ptr<const References>& references, bool julia, const PictureRequest& request,
+    const PixelLayout& layout, mpfr_srcptr size, mpfr_prec_t precision, IRowSink& sink, IRenderObserver& observer)
+{
+    DeepPicture<Real> picture;
+    picture.julia = julia;
+    picture.orbits.start = OrbitView{references->start.data(), static_cast<int>(references->start.size())};
+    const auto& zero = julia ? references->fromZero : references->start;
+    picture.orbits.rebase = OrbitView{zero.data(), static_cast<int>(zero.size())};
+    picture.orbits.limit = request.iterationLimit;
+    picture.orbits.bound = request.fractal.m_Bound;
+    picture.columns = static_cast<int>(layout.columns);
+    picture.rows = static_cast<int>(layout.rows);
+    picture.xs = AxisOffsets<Real>(size, layout.splitX, layout.spanX, layout.columns, precision);
+    picture.ys = AxisOffsets<Real>(size, layout.splitY, layout.splitY, layout.rows, precision);
+    int threads = request.options.threads;
+    if (threads <= 0)
+        threads = UsableCpuCount();
+    DeepRows<Real> rows(picture, threads, observer);
+    return rows.Run(sink, observer, threads);
+}
+
+bool IsSquareFormula(const std::string& text)
+{
+    std::string compact;
+    for (const char ch : text)
+        if (ch != ' ' && ch != '\t')
+            compact.push_back(ch);
+    return compact == "z=z*z+c";
+}
+
+} // namespace
+
+DeltaType DeltaTypeForStep(long stepExponent)
+{
+    // A double's differences keep their 53 bits down to 2^-1022; the
+    // margin leaves room for differences far smaller than a pixel (a
+    // pixel near the reference) before they fall into the subnormals.
+    return stepExponent > -1022 + 80 ? DeltaType::Double : DeltaType::LongDouble;
+}
+
+bool DeepCoversFractal(const CFractal& fractal)
+{
+    const FractalKindInfo* kind = FindFractalKind(fractal.m_Type);
+    if (kind == nullptr)
+        return false;
+    if (!kind->bGeneric)
+        return true;
+    return fractal.m_CompiledFunction.has_value() && fractal.m_CompileResult == ERR_NONE
+        && IsSquareFormula(*fractal.m_CompiledFunction);
+}
+
+long long DeepGlitchCount()
+{
+    return g_Glitches.load();
+}
+
+RenderOutcome RenderDeep(const PictureRequest& request, IRowSink& sink, IRenderObserver& observer,
+    const DeepOptions& options)
+{
+    const CFractal& fractal = request.fractal;
+    const PictureGrid& grid = request.grid;
+    if (!DeepCoversFractal(fractal) || grid.columns < 1 || grid.rows < 1 || request.iterationLimit < 1)
+        return RenderOutcome::Refused;
+    const PixelLayout layout = LayoutOfGrid(grid);
+
+    // The size first, at a precision only for its exponent, then the view
+    // at the precision that exponent asks for.
+    Mp probe(64);
+    if (!ReadCoordinate(request.exact.size, request.viewport.size, probe.get()) || !mpfr_regular_p(probe.get())
+        || mpfr_sgn(probe.get()) < 0)
+        return RenderOutcome::Refused;
+    const long sizeExponent = mpfr_get_exp(probe.get());
+    const long long split = std::max(layout.splitX, layout.splitY);
+    long splitBits = 0;
+    while ((1ll << splitBits) < split && splitBits < 62)
+        ++splitBits;
+    // Pixels' step 2S / split; the centre's magnitude below 2^4 adds nothing.
+    const long stepExponent = sizeExponent + 1 - splitBits;
+    const mpfr_prec_t precision = static_cast<mpfr_prec_t>(PRECISION_MARGIN + 4 - stepExponent);
+    // Beyond some five million digits an orbit would take days: refused.
+    if (stepExponent > 0 || precision > (mpfr_prec_t{1} << 24))
+        return RenderOutcome::Refused;
+
+    Mp x(precision), y(precision), size(precision);
+    if (!ReadCoordinate(request.exact.x, request.viewport.x, x.get())
+        || !ReadCoordinate(request.exact.y, request.viewport.y, y.get())
+        || !ReadCoordinate(request.exact.size, request.viewport.size, size.get()) || !mpfr_number_p(x.get())
+        || !mpfr_number_p(y.get()))
+        return RenderOutcome::Refused;
+
+    const bool julia = IsJuliaKind(fractal.m_Type);
+    observer.BeginPicture(grid.rows);
+
+    ReferenceKey key{request.exact.x, request.exact.y, request.exact.size, request.viewport.x, request.viewport.y,
+        request.viewport.size, precision, request.iterationLimit, julia, julia ? fractal.m_Constant.re : 0.0,
+        julia ? fractal.m_Constant.im : 0.0, fractal.m_Bound};
+    std::shared_ptr<const References> references = g_Cache.Find(key);
+    if (!references) {
+        auto made = std::make_shared<References>();
+        long long reported = 0;
+        const long long total = static_cast<long long>(request.iterationLimit) * (julia ? 2 : 1);
+        OrbitResult result;
+        if (julia) {
+            Mp cr(precision), ci(precision), zero(precision);
+            mpfr_set_d(cr.get(), fractal.m_Constant.re, MPFR_RNDN);
+            mpfr_set_d(ci.get(), fractal.m_Constant.im, MPFR_RNDN);
+            mpfr_set_zero(zero.get(), 1);
+            result = ComputeOrbit(x.get(), y.get(), cr.get(), ci.get(), request.iterationLimit, fractal.m_Bound,
+                precision, observer, reported, total, made->start);
+            if (result == OrbitResult::Done)
+                result = ComputeOrbit(zero.get(), zero.get(), cr.get(), ci.get(), request.iterationLimit,
+                    fractal.m_Bound, precision, observer, reported, total, made->fromZero);
+        } else {
+            Mp zero(precision);
+            mpfr_set_zero(zero.get(), 1);
+            result = ComputeOrbit(zero.get(), zero.get(), x.get(), y.get(), request.iterationLimit, fractal.m_Bound,
+                precision, observer, reported, total, made->start);
+        }
+        if (result == OrbitResult::Stopped) {
+            observer.EndPicture();
+            return RenderOutcome::Stopped;
+        }
+        observer.Stage(RenderStage::Reference, total, total);
+        references = made;
+        g_Cache.Keep(key, references);
+    }
+
+    const DeltaType type = options.chooseType ? DeltaTypeForStep(stepExponent) : options.type;
+    const bool complete = type == DeltaType::Double
+        ? DrawRows<double>(references, julia, request, layout, size.get(), precision, sink, observer)
+        : DrawRows<long double>(references, julia, request, layout, size.get(), precision, sink, observer);
+    observer.EndPicture();
+    return complete ? RenderOutcome::Complete : RenderOutcome::Stopped;
+}
