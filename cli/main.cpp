@@ -41,6 +41,9 @@ int Run(int argc, char* argv[])
     // a path that is not UTF-8 would name another file.
     const QStringList arguments = ArgumentList(argc, argv);
 #endif
+    // No event loop runs here, and GLib's, which Qt would otherwise make,
+    // aborts when its allocator finds no memory: Qt's own one says so.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     // Qt has taken the user's locale from the environment; numbers must be
     // read and written the same under every locale.
