@@ -9,6 +9,7 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cfloat>
 #include <chrono>
@@ -23,17 +24,14 @@
 #include <string_view>
 #include <vector>
 
+#include "deep/DecimalText.h"
 #include "deep/Perturbation.h"
+#include "deep/Precise.h"
 #include "fractal/FractalKinds.h"
 #include "render/Cpus.h"
 #include "render/WorkerPool.h"
 
 namespace {
-
-// Bits beyond those that tell neighbouring pixels apart: the reference
-// orbit loses a few bits a step to rounding where it passes near 0, and
-// the offsets must stay exact to well below a pixel.
-constexpr long PRECISION_MARGIN = 64;
 
 // Pixels one piece of work computes, and the rows of the ring a thread.
 constexpr int PIECE_COLUMNS = 32;
@@ -58,88 +56,6 @@ public:
 private:
     mpfr_t m_Value;
 };
-
-// A decimal text (an optional sign, digits with at most one point, an
-// optional exponent) into `value`, rounded to its precision; read digit
-// by digit here, since MPFR's reader takes the locale's decimal point.
-bool ReadDecimal(std::string_view text, mpfr_ptr value)
-{
-    std::size_t at = 0;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        negative = text[at++] == '-';
-    std::string digits;
-    long long fraction = 0;
-    bool point = false;
-    for (; at < text.size(); ++at) {
-        const char ch = text[at];
-        if (ch >= '0' && ch <= '9') {
-            if (!(digits.empty() && ch == '0'))
-                digits.push_back(ch);
-            if (point)
-                ++fraction;
-        } else if (ch == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    const bool anyDigit = !digits.empty() || (at > 0 && text.find_first_of("0123456789") < at);
-    if (!anyDigit)
-        return false;
-    long long exponent = 0;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        bool negativeExponent = false;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-            negativeExponent = text[at++] == '-';
-        if (at == text.size())
-            return false;
-        for (; at < text.size(); ++at) {
-            const char ch = text[at];
-            if (ch < '0' || ch > '9')
-                return false;
-            // Far beyond any picture; the value is 0 or an infinity either way.
-            if (exponent < 1000000000000LL)
-                exponent = exponent * 10 + (ch - '0');
-        }
-        if (negativeExponent)
-            exponent = -exponent;
-    }
-    if (at != text.size())
-        return false;
-    if (digits.empty()) {
-        mpfr_set_zero(value, negative ? -1 : 1);
-        return true;
-    }
-    const long long power = exponent - fraction;
-    if (power > LONG_MAX / 4 || power < -(LONG_MAX / 4))
-        return false;
-    const mpfr_prec_t work = mpfr_get_prec(value) + 32;
-    Mp whole(std::max<mpfr_prec_t>(work, static_cast<mpfr_prec_t>(digits.size() * 4 + 8)));
-    // Only digits: no decimal point for the reader to take from the locale.
-    mpfr_set_str(whole.get(), digits.c_str(), 10, MPFR_RNDN);
-    Mp scale(work);
-    mpfr_set_ui(scale.get(), 10, MPFR_RNDN);
-    mpfr_pow_si(scale.get(), scale.get(), static_cast<long>(power < 0 ? -power : power), MPFR_RNDN);
-    if (power < 0)
-        mpfr_div(value, whole.get(), scale.get(), MPFR_RNDN);
-    else
-        mpfr_mul(value, whole.get(), scale.get(), MPFR_RNDN);
-    if (negative)
-        mpfr_neg(value, value, MPFR_RNDN);
-    return true;
-}
-
-// The exact text, or the viewport's double where it is empty.
-bool ReadCoordinate(const std::string& text, double fallback, mpfr_ptr value)
-{
-    if (text.empty()) {
-        mpfr_set_d(value, fallback, MPFR_RNDN);
-        return true;
-    }
-    return ReadDecimal(text, value);
-}
 
 // Where a picture's pixels lie, in units of the view's size: column k at
 // X - S * leftSpan + k * S * stepX, row r at Y - S + r * S * stepY.
@@ -575,30 +491,21 @@ RenderOutcome RenderDeep(const PictureRequest& request, IRowSink& sink, IRenderO
         return RenderOutcome::Refused;
     const PixelLayout layout = LayoutOfGrid(grid);
 
-    // The size first, at a precision only for its exponent, then the view
-    // at the precision that exponent asks for.
-    Mp probe(64);
-    if (!ReadCoordinate(request.exact.size, request.viewport.size, probe.get()) || !mpfr_regular_p(probe.get())
-        || mpfr_sgn(probe.get()) < 0)
+    // The grid as the view's precision sees it: the halves whose pixel
+    // step is 2S / split.
+    const GridHalves halves{static_cast<int>(std::max<long long>(1, layout.splitX / 2)),
+        static_cast<int>(std::max<long long>(1, layout.splitY / 2))};
+    PreciseViewport view;
+    std::string problem;
+    if (!ReadPreciseView(request.exact, request.viewport, halves, &view, &problem))
         return RenderOutcome::Refused;
-    const long sizeExponent = mpfr_get_exp(probe.get());
+    const mpfr_prec_t precision = std::max({view.x.Bits(), view.y.Bits(), view.size.Bits()});
+    mpfr_srcptr x = view.x.Get();
+    mpfr_srcptr y = view.y.Get();
+    mpfr_srcptr size = view.size.Get();
     const long long split = std::max(layout.splitX, layout.splitY);
-    long splitBits = 0;
-    while ((1ll << splitBits) < split && splitBits < 62)
-        ++splitBits;
-    // Pixels' step 2S / split; the centre's magnitude below 2^4 adds nothing.
-    const long stepExponent = sizeExponent + 1 - splitBits;
-    const mpfr_prec_t precision = static_cast<mpfr_prec_t>(PRECISION_MARGIN + 4 - stepExponent);
-    // Beyond some five million digits an orbit would take days: refused.
-    if (stepExponent > 0 || precision > (mpfr_prec_t{1} << 24))
-        return RenderOutcome::Refused;
-
-    Mp x(precision), y(precision), size(precision);
-    if (!ReadCoordinate(request.exact.x, request.viewport.x, x.get())
-        || !ReadCoordinate(request.exact.y, request.viewport.y, y.get())
-        || !ReadCoordinate(request.exact.size, request.viewport.size, size.get()) || !mpfr_number_p(x.get())
-        || !mpfr_number_p(y.get()))
-        return RenderOutcome::Refused;
+    // The pixel step's power of two, which the differences' type must hold.
+    const long stepExponent = mpfr_get_exp(size) + 1 - static_cast<long>(std::bit_width(static_cast<unsigned long long>(split)));
 
     const bool julia = IsJuliaKind(fractal.m_Type);
     observer.BeginPicture(grid.rows);
@@ -617,7 +524,7 @@ RenderOutcome RenderDeep(const PictureRequest& request, IRowSink& sink, IRenderO
             mpfr_set_d(cr.get(), fractal.m_Constant.re, MPFR_RNDN);
             mpfr_set_d(ci.get(), fractal.m_Constant.im, MPFR_RNDN);
             mpfr_set_zero(zero.get(), 1);
-            result = ComputeOrbit(x.get(), y.get(), cr.get(), ci.get(), request.iterationLimit, fractal.m_Bound,
+            result = ComputeOrbit(x, y, cr.get(), ci.get(), request.iterationLimit, fractal.m_Bound,
                 precision, observer, reported, total, made->start);
             if (result == OrbitResult::Done)
                 result = ComputeOrbit(zero.get(), zero.get(), cr.get(), ci.get(), request.iterationLimit,
@@ -625,7 +532,7 @@ RenderOutcome RenderDeep(const PictureRequest& request, IRowSink& sink, IRenderO
         } else {
             Mp zero(precision);
             mpfr_set_zero(zero.get(), 1);
-            result = ComputeOrbit(zero.get(), zero.get(), x.get(), y.get(), request.iterationLimit, fractal.m_Bound,
+            result = ComputeOrbit(zero.get(), zero.get(), x, y, request.iterationLimit, fractal.m_Bound,
                 precision, observer, reported, total, made->start);
         }
         if (result == OrbitResult::Stopped) {
@@ -639,8 +546,8 @@ RenderOutcome RenderDeep(const PictureRequest& request, IRowSink& sink, IRenderO
 
     const DeltaType type = options.chooseType ? DeltaTypeForStep(stepExponent) : options.type;
     const bool complete = type == DeltaType::Double
-        ? DrawRows<double>(references, julia, request, layout, size.get(), precision, sink, observer)
-        : DrawRows<long double>(references, julia, request, layout, size.get(), precision, sink, observer);
+        ? DrawRows<double>(references, julia, request, layout, size, precision, sink, observer)
+        : DrawRows<long double>(references, julia, request, layout, size, precision, sink, observer);
     observer.EndPicture();
     return complete ? RenderOutcome::Complete : RenderOutcome::Stopped;
 }
