@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "deep/DecimalText.h"
 #include "expr/NumberText.h"
 
 int PointerDecimals(double step)
@@ -48,5 +49,26 @@ std::string FormatPointerText(double re, double im, double step, double size)
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, size, std::chars_format::general, 6);
     text.append(buf, res.ec == std::errc() ? res.ptr : buf);
+    return text;
+}
+
+namespace {
+
+// Twenty bits tell about six significant digits apart.
+constexpr mpfr_prec_t SIZE_TEXT_BITS = 20;
+
+} // namespace
+
+std::string FormatPrecisePointerText(const CPrecise& re, const CPrecise& im, const CPrecise& step,
+                                     const CPrecise& size)
+{
+    std::string text = PreciseTextForSpacing(re, step);
+    const std::string imaginary = PreciseTextForSpacing(abs(im), step);
+    if (ShowsAsZero(text))
+        text.erase(0, text.find_first_not_of('-'));
+    text += im < CPrecise(0) && !ShowsAsZero(imaginary) ? " - " : " + ";
+    text += imaginary;
+    text += "i  size ";
+    text += PreciseShortestText(size.Rounded(SIZE_TEXT_BITS));
     return text;
 }

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "deep/Precise.h"
+
 inline constexpr int POINTER_MIN_DECIMALS = 6;
 inline constexpr int POINTER_MAX_DECIMALS = 40;
 
@@ -19,3 +21,10 @@ inline constexpr int POINTER_MAX_DECIMALS = 40;
 int PointerDecimals(double step);
 
 std::string FormatPointerText(double re, double im, double step, double size);
+
+// The same text for a view deeper than doubles go, from its exact numbers:
+// each part with the digits that tell points `step` apart
+// (PreciseTextForSpacing), however many that is; the size with about six
+// significant digits.
+std::string FormatPrecisePointerText(const CPrecise& re, const CPrecise& im, const CPrecise& step,
+                                     const CPrecise& size);

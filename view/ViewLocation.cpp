@@ -100,7 +100,7 @@ void CZentavoView::OnFractalPasteview()
         AfxMessageBox(pasted.refusal);
         return;
     }
-    const Viewport before = m_Viewport;
+    const PreciseViewport before = ExactViewport();
     m_Viewport = pasted.viewport;
     m_bZoomPending = 1;
     MovedFrom(before, ViewportMove::Jump);

@@ -9,8 +9,57 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
+
+#include "deep/DecimalText.h"
 #include "fractal/FractalSettings.h"
 #include "view/PointerText.h"
+
+namespace {
+
+// A view at the precision its own depth needs on `grid`: more bits only
+// add zeros, fewer round once. A view that pictures nothing keeps a
+// double's bits, which hold its doubles exactly.
+PreciseViewport AtItsPrecision(const PreciseViewport& view, GridHalves grid)
+{
+    mpfr_prec_t bits = PreciseBitsForView(view, grid);
+    if (bits == 0)
+        bits = CPrecise::DEFAULT_BITS;
+    return PreciseViewport{view.x.Rounded(bits), view.y.Rounded(bits), view.size.Rounded(bits)};
+}
+
+PreciseViewport ExactlyTheDoubles(const Viewport& view, GridHalves grid)
+{
+    return AtItsPrecision(PreciseViewport{CPrecise(view.x), CPrecise(view.y), CPrecise(view.size)}, grid);
+}
+
+Viewport NearestDoubles(const PreciseViewport& view)
+{
+    return Viewport{view.x.ToDouble(), view.y.ToDouble(), view.size.ToDouble()};
+}
+
+// Whether doubles still tell the view's neighbouring pixels apart well:
+// the pixel step is at most DOUBLE_LINE_BITS binary places below the
+// centre's magnitude (at least 1), leaving a double's other eleven bits
+// for the sums that walk across the picture.
+constexpr long DOUBLE_LINE_BITS = 42;
+
+bool DoublesResolve(const PreciseViewport& view, GridHalves grid)
+{
+    if (!CanMapPixels(grid) || !ShowsPicture(view) || !isfinite(view.x) || !isfinite(view.y))
+        return true;
+    const auto exponent = [](const CPrecise& v) -> long {
+        return mpfr_zero_p(v.Get()) ? 1 : static_cast<long>(mpfr_get_exp(v.Get()));
+    };
+    const long centre = std::max({exponent(view.x), exponent(view.y), 1L});
+    return centre - exponent(PixelSpacing(view, grid)) <= DOUBLE_LINE_BITS;
+}
+
+// The text that takes the point's place in the pane while the view lies
+// deeper than doubles go, with deep zoom off.
+constexpr const char* PANE_DEEPER = "Deeper than doubles resolve: Fractal > Deep Zoom goes further";
+
+} // namespace
 
 GridHalves CZentavoView::Grid() const
 {
@@ -23,9 +72,41 @@ void CZentavoView::SetHistoryClock(CViewportHistory::Clock clock)
     m_History.SetClock(std::move(clock));
 }
 
-void CZentavoView::MovedFrom(const Viewport& before, ViewportMove move)
+PreciseViewport CZentavoView::ExactViewport() const
 {
-    m_History.Record(before, m_Viewport, move);
+    if (m_ExactViewport && SameViewport(NearestDoubles(*m_ExactViewport), m_Viewport))
+        return *m_ExactViewport;
+    return ExactlyTheDoubles(m_Viewport, Grid());
+}
+
+ExactView CZentavoView::ExactViewTexts() const
+{
+    if (!g_Settings.DeepZoom)
+        return ExactView{};
+    const PreciseViewport view = ExactViewport();
+    return ExactView{PreciseShortestText(view.x), PreciseShortestText(view.y), PreciseShortestText(view.size)};
+}
+
+void CZentavoView::SetExactViewport(const PreciseViewport& view)
+{
+    m_ExactViewport = view;
+    m_Viewport = NearestDoubles(view);
+}
+
+bool CZentavoView::MovesExactly() const
+{
+    return g_Settings.DeepZoom && !DoublesResolve(ExactViewport(), Grid());
+}
+
+void CZentavoView::MovedFrom(const PreciseViewport& before, ViewportMove move)
+{
+    m_History.Record(before, ExactViewport(), move);
+    // Without deep zoom, a move that takes the pixel step below what
+    // doubles resolve says where to go further, until the next move.
+    m_strPaneNotice.clear();
+    if (!g_Settings.DeepZoom && ShowsPicture(m_Viewport) && CanMapPixels(Grid())
+        && !DoublesResolve(ExactlyTheDoubles(m_Viewport, Grid()), Grid()))
+        m_strPaneNotice = QString::fromLatin1(PANE_DEEPER);
     emit HistoryChanged();
     UpdatePointerText();
 }
@@ -72,26 +153,27 @@ void CZentavoView::keyPressEvent(QKeyEvent* event)
 
 void CZentavoView::OnFractalResetzoom()
 {
-    const Viewport before = m_Viewport;
+    const PreciseViewport before = ExactViewport();
     TakeOverSettings();
     MovedFrom(before, ViewportMove::Jump);
 }
 
 void CZentavoView::OnFractalBack()
 {
-    GoToHistoryStep(m_History.Back(m_Viewport));
+    GoToHistoryStep(m_History.Back(ExactViewport()));
 }
 
 void CZentavoView::OnFractalForward()
 {
-    GoToHistoryStep(m_History.Forward(m_Viewport));
+    GoToHistoryStep(m_History.Forward(ExactViewport()));
 }
 
-void CZentavoView::GoToHistoryStep(const std::optional<Viewport>& target)
+void CZentavoView::GoToHistoryStep(const std::optional<PreciseViewport>& target)
 {
     if (!target)
         return;
-    m_Viewport = *target;
+    SetExactViewport(*target);
+    m_strPaneNotice.clear();
     emit HistoryChanged();
     UpdatePointerText();
     m_bZoomPending = 1;
@@ -117,7 +199,11 @@ void CZentavoView::OnLButtonDown(int x, int y)
 
     if (m_bAcquirePoint) {
         if (onPicture) {
-            const PlanePoint point = PixelToPlane(m_Viewport, grid, x, y);
+            PlanePoint point = PixelToPlane(m_Viewport, grid, x, y);
+            if (MovesExactly()) {
+                const PrecisePlanePoint exact = PixelToPlane(ExactViewport(), grid, x, y);
+                point = PlanePoint{exact.re.ToDouble(), exact.im.ToDouble()};
+            }
             m_AcquiredPoint = CComplex(point.re, point.im);
             g_Settings.Constant = m_AcquiredPoint;
             m_Fractal.SetConstant(m_AcquiredPoint);
@@ -129,9 +215,13 @@ void CZentavoView::OnLButtonDown(int x, int y)
     if (m_nZoomMode != 0) {
         if (!onPicture)
             return;
-        const Viewport before = m_Viewport;
-        m_Viewport = ZoomAtClick(m_Viewport, grid, x, y, ClickZoomFactor(g_Settings.Percentage),
-                                 m_nZoomMode == 1 ? ZoomWay::In : ZoomWay::Out);
+        const PreciseViewport before = ExactViewport();
+        const int factor = ClickZoomFactor(g_Settings.Percentage);
+        const ZoomWay way = m_nZoomMode == 1 ? ZoomWay::In : ZoomWay::Out;
+        if (MovesExactly())
+            SetExactViewport(AtItsPrecision(ZoomAtClick(before, grid, x, y, factor, way), grid));
+        else
+            m_Viewport = ZoomAtClick(m_Viewport, grid, x, y, factor, way);
         m_bZoomPending = 1;
         m_nZoomMode = 0;
         MovedFrom(before, ViewportMove::Jump);
@@ -149,8 +239,18 @@ void CZentavoView::OnMouseWheel(int x, int y, int notches)
     const GridHalves grid = Grid();
     if (!CanMapPixels(grid) || !IsOnPicture(grid, x, y))
         return;
-    const Viewport before = m_Viewport;
-    m_Viewport = ZoomByWheel(m_Viewport, grid, x, y, rate, notches);
+    const PreciseViewport before = ExactViewport();
+    if (MovesExactly()) {
+        // Notch by notch, each at the precision of the view it starts
+        // from, as one notch at a time would go.
+        const ZoomWay way = notches > 0 ? ZoomWay::In : ZoomWay::Out;
+        PreciseViewport moved = before;
+        for (long long notch = notches > 0 ? notches : -static_cast<long long>(notches); notch > 0; --notch)
+            moved = AtItsPrecision(ZoomAtWheelNotch(moved, grid, x, y, rate, way), grid);
+        SetExactViewport(moved);
+    } else {
+        m_Viewport = ZoomByWheel(m_Viewport, grid, x, y, rate, notches);
+    }
     // Drawn as a zoom click draws; an armed mode stays armed.
     m_bZoomPending = 1;
     MovedFrom(before, ViewportMove::WheelNotch);
@@ -162,8 +262,11 @@ bool CZentavoView::PanBy(QPoint shift)
     const GridHalves grid = Grid();
     if (!CanMapPixels(grid))
         return false;
-    const Viewport before = m_Viewport;
-    m_Viewport = PanByPixels(m_Viewport, grid, shift.x(), shift.y());
+    const PreciseViewport before = ExactViewport();
+    if (MovesExactly())
+        SetExactViewport(AtItsPrecision(PanByPixels(before, grid, shift.x(), shift.y()), grid));
+    else
+        m_Viewport = PanByPixels(m_Viewport, grid, shift.x(), shift.y());
     m_bZoomPending = 1;
     MovedFrom(before, ViewportMove::Jump);
     RequestRepaint();
@@ -252,16 +355,25 @@ void CZentavoView::SetPointerTextHandler(PointerTextHandler handler)
 
 void CZentavoView::UpdatePointerText()
 {
-    QString text;
+    QString text = m_strPaneNotice;
     const std::optional<QPoint>& pointer = m_Pointer.Pointer();
-    if (pointer && ShowsPicture(m_Viewport)) {
+    const bool bExact = MovesExactly();
+    if (text.isEmpty() && pointer && (bExact || ShowsPicture(m_Viewport))) {
         const GridHalves grid = Grid();
         const QPoint at = m_Pointer.PixelUnderPointer();
         if (CanMapPixels(grid) && IsOnPicture(grid, pointer->x(), pointer->y())) {
-            // The mapping of a click (Acquire Point).
-            const PlanePoint point = PixelToPlane(m_Viewport, grid, at.x(), at.y());
-            text = QString::fromStdString(
-                FormatPointerText(point.re, point.im, PixelSpacing(m_Viewport, grid), m_Viewport.size));
+            // The mapping of a click (Acquire Point), in exact numbers below
+            // the line, with the digits neighbouring pixels need.
+            if (bExact) {
+                const PreciseViewport view = ExactViewport();
+                const PrecisePlanePoint point = PixelToPlane(view, grid, at.x(), at.y());
+                text = QString::fromStdString(FormatPrecisePointerText(point.re, point.im,
+                                                                       PixelSpacing(view, grid), view.size));
+            } else {
+                const PlanePoint point = PixelToPlane(m_Viewport, grid, at.x(), at.y());
+                text = QString::fromStdString(
+                    FormatPointerText(point.re, point.im, PixelSpacing(m_Viewport, grid), m_Viewport.size));
+            }
         }
     }
     if (text == m_strPointerText)

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "deep/DecimalText.h"
 #include "dialogs/DialogCommands.h"
 #include "dialogs/MessageBox.h"
 #include "expr/ExpressionEngine.h"
@@ -107,6 +108,19 @@ double CZentavoView::DeviceScale() const
 void CZentavoView::TakeOverSettings()
 {
     m_Viewport = SettingsViewport(g_Settings);
+    m_ExactViewport.reset();
+    // With deep zoom on, the settings' view to its last digit.
+    const ExactView texts{g_Settings.ExactX, g_Settings.ExactY, g_Settings.ExactSize};
+    if (g_Settings.DeepZoom && (!texts.x.empty() || !texts.y.empty() || !texts.size.empty())) {
+        PreciseViewport exact;
+        std::string error;
+        if (ReadPreciseView(texts, m_Viewport, Grid(), &exact, &error))
+            SetExactViewport(exact);
+        else
+            AfxMessageBox(QStringLiteral("Deep Zoom cannot go to the settings' view (%1); its nearest doubles are "
+                                         "drawn instead.")
+                              .arg(QString::fromStdString(error)));
+    }
     // A formula that does not compile leaves the engine as the last
     // compile of that same text left it, and nothing is shown.
     ConfigureFractal(m_Fractal, g_Settings);
@@ -130,7 +144,7 @@ void CZentavoView::RequestRepaint()
 
 void CZentavoView::OnFractalDraw()
 {
-    const Viewport before = m_Viewport;
+    const PreciseViewport before = ExactViewport();
     TakeOverSettings();
     m_bDrawPending = 1;
     MovedFrom(before, ViewportMove::Jump);
@@ -169,7 +183,8 @@ void CZentavoView::OnDraw()
         const PictureGrid extent = ScreenPictureGrid(viewport, metrics);
         const QString refusal = PrepareViewImage(m_Picture, extent, m_nMaxPicturePixels, m_PictureAllocator);
         if (refusal.isEmpty()) {
-            const PictureRequest request{m_Fractal, viewport, extent, ColorRule{g_Settings.Color}};
+            PictureRequest request{m_Fractal, viewport, extent, ColorRule{g_Settings.Color}};
+            request.exact = ExactViewTexts();
             DrawViewPicture(request, m_Picture, [this](const char* text) { SetStatusText(QString::fromUtf8(text)); });
             m_DrawnViewport = viewport;
             m_DrawnScreen = metrics;
@@ -179,7 +194,7 @@ void CZentavoView::OnDraw()
             // event loop: this may be inside a paint.
             if (m_DrawnViewport) {
                 m_Viewport = *m_DrawnViewport;
-                m_History.DropStepsTo(*m_DrawnViewport);
+                m_History.DropStepsTo(ExactViewport());
                 emit HistoryChanged();
                 UpdatePointerText();
             }

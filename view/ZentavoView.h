@@ -19,9 +19,11 @@
 #include <functional>
 #include <optional>
 
+#include "deep/Precise.h"
 #include "expr/Complex.h"
 #include "fractal/Fractal.h"
 #include "render/PictureGrid.h"
+#include "render/PictureRequest.h"
 #include "view/PictureDrawing.h"
 #include "view/PointerGesture.h"
 #include "viewport/ViewportHistory.h"
@@ -82,6 +84,17 @@ public:
     // The clock that tells the notches of one wheel run apart from the next
     // (seconds); an empty one is the steady clock.
     void SetHistoryClock(CViewportHistory::Clock clock);
+    // The view as exact numbers. With deep zoom on, a view below the line
+    // where the double still resolves the pixel step (deep/DepthLine.h) is
+    // moved in these, at its own precision, and m_Viewport holds their
+    // nearest doubles; above the line the moves are the doubles' own, and
+    // this is m_Viewport exactly. Exact numbers left behind by a change of
+    // m_Viewport that did not go through them no longer stand for the view.
+    PreciseViewport ExactViewport() const;
+    // The exact view as the picture request takes it: with deep zoom on,
+    // each part's shortest text, which reads back as the same number at the
+    // view's precision; empty texts (the doubles) with it off.
+    ExactView ExactViewTexts() const;
     bool CanGoBack() const { return m_History.CanGoBack(); }
     bool CanGoForward() const { return m_History.CanGoForward(); }
 
@@ -157,11 +170,16 @@ private:
     void ShowArmedCursor();
     // The grid of the screen metrics, as the moves see it.
     GridHalves Grid() const;
+    // The view is now `view`: its exact numbers and its nearest doubles.
+    void SetExactViewport(const PreciseViewport& view);
+    // Whether a move from the view now is made in exact numbers: deep zoom
+    // on and the view below the line.
+    bool MovesExactly() const;
     // After a move from `before`: the history and the pointer's pane.
-    void MovedFrom(const Viewport& before, ViewportMove move);
+    void MovedFrom(const PreciseViewport& before, ViewportMove move);
     // Shows the viewport a Back or Forward step gave (nothing when the
     // history had none that way).
-    void GoToHistoryStep(const std::optional<Viewport>& target);
+    void GoToHistoryStep(const std::optional<PreciseViewport>& target);
     // The move of the viewport by a pan of the pointer; false when the grid
     // has no extent to map it.
     bool PanBy(QPoint shift);
@@ -185,7 +203,13 @@ private:
     QString m_strLastSaveFolder;
     bool m_bInOnDraw = false;
 
-    CViewportHistory m_History;
+    // The view's exact numbers, while m_Viewport is their doubles.
+    std::optional<PreciseViewport> m_ExactViewport;
+    // Every step exact: a deep view comes back to its last digit.
+    CBasicViewportHistory<CPrecise> m_History;
+    // What the pointer's pane says in place of the point until the next
+    // move (that Deep Zoom goes further); empty for nothing.
+    QString m_strPaneNotice;
     CPointerGesture m_Pointer;
     PointerTextHandler m_PointerTextHandler;
     QString m_strPointerText;
