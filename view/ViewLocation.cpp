@@ -1,6 +1,7 @@
 // Where the view is, typed or as text: Deep Zoom, the Location dialog,
-// Copy View and Paste View. Copy View puts the text a saved picture carries on the
-// clipboard, Paste View goes to the centre and size of such a text.
+// Copy View and Paste View. Copy View puts the text a saved picture
+// carries on the clipboard, Paste View goes to the centre and size of such
+// a text, to its last digit with deep zoom on.
 #include "view/ZentavoView.h"
 
 #include <QClipboard>
@@ -9,6 +10,7 @@
 
 #include <string>
 
+#include "deep/DecimalText.h"
 #include "dialogs/DialogCommands.h"
 #include "dialogs/MessageBox.h"
 #include "fractal/FractalSettings.h"
@@ -31,6 +33,7 @@ std::string WithoutSurroundingBlanks(const std::string& text)
 // none.
 struct PastedView {
     Viewport viewport;
+    ExactView exact;  // the texts it gave, empty where none
     QString refusal;
 };
 
@@ -63,7 +66,10 @@ PastedView ReadPastedView(const QString& clipboard)
         return pasted;
     }
     pasted.viewport = Viewport{*fields.x, *fields.y, *fields.size};
-    if (!ShowsPicture(pasted.viewport))
+    pasted.exact = ExactView{fields.exactX.value_or(""), fields.exactY.value_or(""), fields.exactSize.value_or("")};
+    // A size below every double pictures something in its exact text.
+    const bool bExactSize = g_Settings.DeepZoom && !pasted.exact.size.empty();
+    if (!bExactSize && !ShowsPicture(pasted.viewport))
         pasted.refusal = QStringLiteral("The view on the clipboard has a size that pictures nothing (%1); the view "
                                         "stays as it is.")
                              .arg(QString::number(pasted.viewport.size, 'g', QLocale::FloatingPointShortest));
@@ -85,12 +91,22 @@ void CZentavoView::OnFractalLocation()
         OnFractalDraw();
 }
 
-void CZentavoView::OnFractalCopyview()
+std::string CZentavoView::ShownViewText() const
 {
     // The view as shown: the settings at the viewport, for the screen the
-    // picture was drawn for, as a saved image carries it.
-    const std::string text = FormatViewText(g_Settings, m_Viewport, m_DrawnScreen.value_or(GetScreenMetrics()));
-    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    // picture was drawn for, with the exact view's texts where deep zoom
+    // has them.
+    FractalSettings shown = g_Settings;
+    const ExactView exact = ExactViewTexts();
+    shown.ExactX = exact.x;
+    shown.ExactY = exact.y;
+    shown.ExactSize = exact.size;
+    return FormatViewText(shown, m_Viewport, m_DrawnScreen.value_or(GetScreenMetrics()));
+}
+
+void CZentavoView::OnFractalCopyview()
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdString(ShownViewText()));
 }
 
 void CZentavoView::OnFractalPasteview()
@@ -101,7 +117,20 @@ void CZentavoView::OnFractalPasteview()
         return;
     }
     const PreciseViewport before = ExactViewport();
-    m_Viewport = pasted.viewport;
+    const ExactView& texts = pasted.exact;
+    if (g_Settings.DeepZoom && (!texts.x.empty() || !texts.y.empty() || !texts.size.empty())) {
+        PreciseViewport exact;
+        std::string error;
+        if (!ReadPreciseView(texts, pasted.viewport, Grid(), &exact, &error)) {
+            AfxMessageBox(QStringLiteral("The view on the clipboard cannot be drawn: %1; the view stays as it is.")
+                              .arg(QString::fromStdString(error)));
+            return;
+        }
+        SetExactViewport(exact);
+    } else {
+        m_ExactViewport.reset();
+        m_Viewport = pasted.viewport;
+    }
     m_bZoomPending = 1;
     MovedFrom(before, ViewportMove::Jump);
     RequestRepaint();

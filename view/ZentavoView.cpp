@@ -234,8 +234,7 @@ void CZentavoView::OnFileSave()
         if (format == PictureFormat::Png) {
             // The view as shown: the settings at the viewport, for the
             // screen the picture was drawn for.
-            plan.texts = PictureTexts(
-                FormatViewText(g_Settings, m_Viewport, m_DrawnScreen.value_or(GetScreenMetrics())));
+            plan.texts = PictureTexts(ShownViewText());
         }
     } else {
         plan = PlanAutomaticSave(g_Settings.SavingFolder, g_Settings.Type, g_Settings.Constant,

@@ -95,6 +95,9 @@ public:
     // each part's shortest text, which reads back as the same number at the
     // view's precision; empty texts (the doubles) with it off.
     ExactView ExactViewTexts() const;
+    // The view text of the picture shown (render/ViewText.h), as Copy View
+    // and a saved PNG image carry it.
+    std::string ShownViewText() const;
     bool CanGoBack() const { return m_History.CanGoBack(); }
     bool CanGoForward() const { return m_History.CanGoForward(); }
 

@@ -6,6 +6,8 @@
 // off, a move below the line makes the pane say that Deep Zoom goes
 // further, until the next move. On 160 x 90 screen metrics (halfW 80,
 // halfH 45) from centre 0 + 0i, size 2.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWindow>
 
@@ -272,4 +274,47 @@ TEST_F(ViewDeepTest, DrawTakesTheSettingsExactView)
     g_Settings.DeepZoom = false;
     m_pView->OnFractalResetzoom();
     EXPECT_TRUE(m_pView->ExactViewport().x == CPrecise(dx));
+}
+
+TEST_F(ViewDeepTest, CopyAndPasteCarryTheDeepViewToItsLastDigit)
+{
+    Start(true, Viewport{-0.75, 0.1, std::ldexp(1.0, -40)});
+    for (int notch = 0; notch < 30; ++notch)
+        Notch(WHEEL_AT);
+    const PreciseViewport deep = m_pView->ExactViewport();
+    m_pView->OnFractalCopyview();
+    const QString text = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("ExactX="))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("DeepZoom=on"))) << text.toStdString();
+
+    m_pView->OnFractalDraw();
+    Settle();
+    ASSERT_FALSE(SameExactly(m_pView->ExactViewport(), deep));
+    m_pView->OnFractalPasteview();
+    Settle();
+    EXPECT_TRUE(SameExactly(m_pView->ExactViewport(), deep));
+    EXPECT_TRUE(m_MessageBoxes.isEmpty()) << m_MessageBoxes.join(QLatin1Char('|')).toStdString();
+
+    // A size below every double, which only its exact text gives.
+    QGuiApplication::clipboard()->setText(QStringLiteral("XPos=0.25\nYPos=0\nSize=0\nExactSize=1e-400\n"));
+    m_pView->OnFractalPasteview();
+    Settle();
+    CPrecise tiny;
+    std::string error;
+    ASSERT_TRUE(ReadPreciseText("1e-400", m_pView->ExactViewport().size.Bits(), &tiny, &error));
+    EXPECT_TRUE(m_pView->ExactViewport().size == tiny);
+    EXPECT_EQ(m_pView->m_XPos, 0.25);
+    EXPECT_TRUE(m_MessageBoxes.isEmpty()) << m_MessageBoxes.join(QLatin1Char('|')).toStdString();
+    // Back goes to the deep view, exactly.
+    m_pView->OnFractalBack();
+    Settle();
+    EXPECT_TRUE(SameExactly(m_pView->ExactViewport(), deep));
+
+    // Without deep zoom the same text is refused: its doubles picture nothing.
+    g_Settings.DeepZoom = false;
+    QGuiApplication::clipboard()->setText(QStringLiteral("XPos=0.25\nYPos=0\nSize=0\nExactSize=1e-400\n"));
+    m_pView->OnFractalPasteview();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_MessageBoxes.size(), 1);
+    EXPECT_TRUE(m_MessageBoxes[0].contains(QStringLiteral("pictures nothing")));
 }
