@@ -215,6 +215,7 @@ struct ComplexExp {
 
     ComplexExp() = default;
     ComplexExp(FloatExp real, FloatExp imag = FloatExp()) : re(real), im(imag) {}
+    explicit ComplexExp(double real, double imag = 0.0) : re(real), im(imag) {}
     ComplexExp(std::complex<double> z) : re(z.real()), im(z.imag()) {}
 
     FloatExp real() const { return re; }
