@@ -8,7 +8,7 @@ void DefineIteratorVariables(CExpressionEngine& engine)
 
 CFractal::CFractal() : m_Engine(), m_Constant(0.0, 0.0), m_Bound(2.0), m_Type(FRACTAL_MANDELBROT) {}
 
-int CFractal::Iterate(CComplex point)
+int CFractal::Iterate(CComplex point, int limit)
 {
     const FractalKindInfo* kind = FindFractalKind(m_Type);
     if (kind == nullptr)
@@ -20,7 +20,7 @@ int CFractal::Iterate(CComplex point)
     const bool generic = kind->bGeneric;
     if (generic)
         m_Engine.SetVariable(VAR_C, VAL_COMPLEX, c);
-    for (int n = 0; n < MAX_ITERATIONS; ++n) {
+    for (int n = 0; n < limit; ++n) {
         if (generic) {
             // Reset is required: Evaluate does not start the program over by itself.
             m_Engine.SetVariable(VAR_Z, VAL_COMPLEX, z);

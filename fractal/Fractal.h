@@ -27,9 +27,18 @@ enum {
 // CFractal, and whatever else runs Iterate on a formula.
 void DefineIteratorVariables(CExpressionEngine& engine);
 
+// The iteration limits a picture may have; the default is
+// CFractal::MAX_ITERATIONS.
+inline constexpr int MIN_ITERATION_LIMIT = 1;
+inline constexpr int MAX_ITERATION_LIMIT = 100'000'000;
+
 class CFractal {
 public:
     static constexpr int MAX_ITERATIONS = 200;
+    static constexpr bool IsIterationLimit(int limit)
+    {
+        return limit >= MIN_ITERATION_LIMIT && limit <= MAX_ITERATION_LIMIT;
+    }
 
     CFractal();
     virtual ~CFractal() = default;
@@ -40,10 +49,17 @@ public:
     int GetType() const { return m_Type; }
     void SetBound(double bound) { m_Bound = bound; }
     void SetConstant(CComplex constant) { m_Constant = constant; }
+    // The steps Iterate takes at most; a limit below 1 takes none, so that
+    // every point counts -1.
+    void SetIterationLimit(int limit) { m_IterationLimit = limit; }
+    int GetIterationLimit() const { return m_IterationLimit; }
 
-    // 0 to 199: the steps completed before the step whose result escaped;
-    // -1 when none of the 200 steps escaped, and for a kind outside the kind table.
-    int Iterate(CComplex point);
+    // 0 to the limit less one: the steps completed before the step whose
+    // result escaped; -1 when none of the limit's steps escaped, and for a
+    // kind outside the kind table.
+    int Iterate(CComplex point) { return Iterate(point, m_IterationLimit); }
+    // The same with a limit of the caller's, whatever the iterator's own.
+    int Iterate(CComplex point, int limit);
 
     CExpressionEngine m_Engine;
     // The formula text ConfigureFractal last compiled into m_Engine and that
@@ -55,4 +71,5 @@ public:
     CComplex m_Constant;
     double m_Bound;
     int m_Type;
+    int m_IterationLimit = MAX_ITERATIONS;
 };

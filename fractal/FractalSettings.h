@@ -70,10 +70,6 @@ inline constexpr const char* DEFAULT_SAVINGFOLDER = "";
 inline constexpr int DEFAULT_ITERATIONS = CFractal::MAX_ITERATIONS;
 inline constexpr bool DEFAULT_DEEPZOOM = false;
 
-// The iteration limits a picture may have.
-inline constexpr int MIN_ITERATION_LIMIT = 1;
-inline constexpr int MAX_ITERATION_LIMIT = 100'000'000;
-
 // An iteration limit's text, as zentavo-render, the view text and the
 // Location dialog take it: decimal digits only, no sign, no blanks, from
 // MIN_ITERATION_LIMIT to MAX_ITERATION_LIMIT. False leaves *out alone.

@@ -1,5 +1,6 @@
 // A formula's machine code against the plain loop and the evaluator: for
-// random formulas, kinds, bounds, constants and rows of points, every
+// random formulas, kinds, bounds, constants, iteration limits and rows of
+// points, every
 // count is Iterate's and every last z the evaluator's, bit for bit (a NaN
 // matches any NaN: which NaN a sum of two NaNs gives is the hardware's
 // choice of operand, which IEEE 754 leaves open and neither side fixes).
@@ -43,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const double y = raw ? in.RawDouble() : in.Range(-20000, 20000) / 10000.0;
     const double x0 = raw ? in.RawDouble() : in.Range(-20000, 20000) / 10000.0;
     const double dx = raw ? in.RawDouble() : in.Range(0, 20000) / 1e6;
+    // The default limit, or a small one, about the code's first steps (32).
+    const int limit = (choice & 8) != 0 ? in.Range(MIN_ITERATION_LIMIT, 300) : CFractal::MAX_ITERATIONS;
     const std::string formula = in.Rest();
 
     CFractal fractal;
@@ -50,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     fractal.SetType(kind);
     fractal.SetBound(bound);
     fractal.SetConstant(constant);
+    fractal.SetIterationLimit(limit);
     fractal.m_Engine.Compile(formula.c_str());
     BatchProgram program;
     BuildBatchProgram(fractal.m_Engine, program);
@@ -69,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     task.y = y;
     task.constant = constant;
     task.threshold = EscapeThreshold(bound);
+    task.limit = limit;
     task.program = &program;
     task.code = code.get();
     task.lastRe = re.data();
@@ -84,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         // The evaluator's z after the steps the point took.
         CComplex z = julia ? point : CComplex(0.0, 0.0);
         fractal.m_Engine.SetVariable(VAR_C, VAL_COMPLEX, julia ? constant : point);
-        const int steps = count < 0 ? CFractal::MAX_ITERATIONS : count + 1;
+        const int steps = count < 0 ? limit : count + 1;
         for (int s = 0; s < steps; ++s) {
             fractal.m_Engine.SetVariable(VAR_Z, VAL_COMPLEX, z);
             fractal.m_Engine.Reset();

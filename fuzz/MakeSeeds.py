@@ -79,9 +79,9 @@ seeds.append(bytes([0]) + rng(-1, -3) + rng(3, -3) + rng(24, 0) + rng(2, 0) + rn
 seeds.append(bytes([0]) + rng(0, -3) + rng(0, -3) + rng(32, 0) + rng(0, 0) + rng(0, 0) + bytes([1]))
 write("bitmapfile", seeds)
 
-# choice: 1 a raw bound, 2 a raw viewport, 4 no compile.
-def picture(kind, bound, constant, view, screen, formula, threads=2, color=0x1F0000):
-    choice = 0
+# choice: 1 a raw bound, 2 a raw viewport, 4 no compile, 32 an iteration limit.
+def picture(kind, bound, constant, view, screen, formula, threads=2, color=0x1F0000, limit=None):
+    choice = 0 if limit is None else 32
     out = b""
     if isinstance(bound, float) and bound not in (2.0, 0.0, -1.0, 0.5, 4.0, 100.0, 1e300):
         choice |= 1
@@ -101,6 +101,8 @@ def picture(kind, bound, constant, view, screen, formula, threads=2, color=0x1F0
     else:
         out += rng(int(round(view[0] * 10000)), -20000) + rng(int(round(view[1] * 10000)), -20000)
         out += rng([2.0 / (1 << s) for s in range(57)].index(view[2]), 0)
+    if limit is not None:
+        out += rng(limit, 1)
     return out + (formula or "").encode()
 
 seeds = []
@@ -111,6 +113,11 @@ seeds.append(picture(0, 2.0, (0.0, 0.0), (-0.743643887037151, 0.131825904205330,
 seeds.append(picture(3, 2.0, (-0.1, 0.65), (0.3, 0.1, 1e-16), (21, 15), "z = z * z + c"))
 seeds.append(picture(0, 2.0, (0.0, 0.0), (0.0, 0.0, float("inf")), (9, 7), None))
 seeds.append(picture(1, 2.0, (-0.8, 0.156), (0.0, 0.0, 2.0), (3, 9), None, threads=3))
+# Limits about the kernels' first steps, beside the set's edge.
+for limit in (1, 2, 5, 32, 33, 96, 97, 199, 201, 300):
+    seeds.append(picture(0, 2.0, (0.0, 0.0), (0.25, 0.0, 2.0 / (1 << 6)), (21, 15), None, limit=limit))
+    seeds.append(picture(3, 2.0, (0.25, 0.0), (0.5, 0.0, 2.0 / (1 << 5)), (17, 11), "z = z * z * z + c",
+                         limit=limit))
 for formula in FORMULAS:
     seeds.append(picture(2, 2.0, (0.0, 0.0), (0.0, 0.0, 2.0), (17, 11), formula))
     seeds.append(picture(3, 100.0, (0.3, -0.4), (0.0, 0.0, 2.0), (17, 11), formula))
@@ -164,10 +171,11 @@ seeds.append(png([(b"Zentavo", VIEWS[0])], damage=lambda b: b[:50] + b"X" + b[51
 write("viewtext", seeds)
 
 
-def formularow(julia, vectors, n, bound_index, constant, y, x0, dx, formula):
-    return (bytes([1 if julia else 0]) + rng(vectors, 1) + rng(n, 1) + rng(bound_index, 0) +
-            dbl(constant[0]) + dbl(constant[1]) + rng(y, -20000) + rng(x0, -20000) + rng(dx, 0) +
-            formula.encode())
+# choice: 1 Julia, 8 an iteration limit.
+def formularow(julia, vectors, n, bound_index, constant, y, x0, dx, formula, limit=None):
+    return (bytes([(1 if julia else 0) | (0 if limit is None else 8)]) + rng(vectors, 1) + rng(n, 1) +
+            rng(bound_index, 0) + dbl(constant[0]) + dbl(constant[1]) + rng(y, -20000) + rng(x0, -20000) +
+            rng(dx, 0) + (b"" if limit is None else rng(limit, 1)) + formula.encode())
 
 
 seeds = []
@@ -175,6 +183,8 @@ for k, formula in enumerate(FORMULAS + ["z = z * z * z + c", "z = (z * z + c) / 
                                         "z = z * z - c * z + 0.5i - (z + 1) / (z - 1i)"]):
     seeds.append(formularow(False, 1 + k % 8, 37 + k, 0, (0.0, 0.0), 3000, -20000, 750, formula))
     seeds.append(formularow(True, 8 - k % 8, 64, 3, (0.3, -0.4), -1000, -15000, 500, formula))
+for k, limit in enumerate((1, 2, 5, 31, 32, 33, 34, 199, 201, 300)):
+    seeds.append(formularow(False, 1 + k % 8, 40 + k, 0, (0.0, 0.0), 0, 2000, 100, "z = z * z * z + c", limit))
 write("formulacode", seeds)
 
 # The palette files: the kind (0 a map file, 1 a GIMP palette), the index

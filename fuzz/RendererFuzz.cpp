@@ -1,7 +1,7 @@
 // The fast renderer against the plain loop on small random screens (the
 // screen's grid, or a grid of exactly its size), viewports, kinds, bounds,
-// constants and formulas: the same pixels, the
-// same observer calls, and the engine left in the same state.
+// constants, iteration limits and formulas: the same pixels, the same
+// observer calls, and the engine left in the same state.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -76,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         viewport.y = in.Range(-20000, 20000) / 10000.0;
         viewport.size = 2.0 / static_cast<double>(uint64_t{1} << in.Range(0, 56));
     }
+    // The default limit, or a small one (large ones only cost time): the
+    // kernels' own step counts lie below 100.
+    const int limit = (choice & 32) != 0 ? in.Range(MIN_ITERATION_LIMIT, 300) : CFractal::MAX_ITERATIONS;
     const std::string formula = in.Rest();
     const bool compile = (choice & 4) == 0;
 
@@ -86,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         fractal->SetType(kind);
         fractal->SetBound(bound);
         fractal->SetConstant(constant);
+        fractal->SetIterationLimit(limit);
         if (compile)
             fractal->m_Engine.Compile(formula.c_str());
     }

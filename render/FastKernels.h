@@ -36,6 +36,12 @@ struct RowTask {
     double y = 0.0;
     CComplex constant;
     double threshold = 0.0;
+    // The steps a point takes at most (CFractal::IsIterationLimit).
+    int limit = CFractal::MAX_ITERATIONS;
+    // The kernels count a row's steps in an int and, past this many, count
+    // them from 0 again; tests set fewer, to see that the counts stay.
+    static constexpr int REBASE_STEP = 1 << 29;
+    int rebaseStep = REBASE_STEP;
     const BatchProgram* program = nullptr;
     // The program as machine code (render/FormulaJit.h), for
     // IterateFormulaRow; the other kernels do not look at it.
@@ -54,7 +60,8 @@ struct KernelScratch {
     alignas(64) double im[BatchProgram::MAX_REGS][LANES];
 };
 
-// counts[k] is what CFractal::Iterate returns for point k, for every kind.
+// counts[k] is what CFractal::Iterate returns for point k with the limit
+// task.limit, for every kind.
 using RowKernelFn = void (*)(const RowTask& task, KernelScratch& scratch, int* counts);
 
 namespace fastkernels_portable {

@@ -315,11 +315,28 @@ inline void SquareStep(v4& d, v4& t, const v4& cr, const v4& ci, v4& re, v4& im,
 // a group steps on while any lane is inside, its escaped lanes idle, and
 // that still costs less than handing each of those points through the
 // long loop, which stops at every escape (the default view: about a
-// quarter faster than with 8 steps; 96 to 160 measured alike; fewer than
-// CFractal::MAX_ITERATIONS, so that every point the long loop takes has a
-// step left).
+// quarter faster than with 8 steps; 96 to 160 measured alike). Under a
+// limit of this many steps or fewer the groups take one step less than
+// the limit, so that every point the long loop takes has a step left; at
+// a limit of 1, none.
 constexpr int FIRST_STEPS = 96;
-static_assert(FIRST_STEPS < CFractal::MAX_ITERATIONS);
+
+inline int FirstStepsUnder(int limit)
+{
+    return limit - 1 < FIRST_STEPS ? limit - 1 : FIRST_STEPS;
+}
+
+// The long loops count steps from the row's start in an int: before the
+// count could pass RowTask::rebaseStep, every step a lane keeps is moved
+// back by the same amount, which leaves the distances, the counts, as they
+// are. Far below the parked lanes' 1 << 30, even with a whole limit's
+// steps added.
+static_assert(RowTask::REBASE_STEP + MAX_ITERATION_LIMIT < (1 << 30));
+
+inline int RebaseStep(const RowTask& task)
+{
+    return task.rebaseStep > 0 && task.rebaseStep < RowTask::REBASE_STEP ? task.rebaseStep : RowTask::REBASE_STEP;
+}
 
 template <int V, bool POINT_IS_C, bool RECORD>
 class SquareFeed {
@@ -332,7 +349,8 @@ public:
 
     // The entries need no clearing here: Fill writes every one that is
     // read, the four past the last included, before the lanes read them.
-    SquareFeed(const RowTask& task, CComplex c, int* counts) : m_Task(task), m_C(c), m_Counts(counts)
+    SquareFeed(const RowTask& task, CComplex c, int* counts)
+        : m_Task(task), m_C(c), m_Counts(counts), m_FirstSteps(FirstStepsUnder(task.limit))
     {
         for (int v = 0; v < V; ++v) {
             Broadcast(c.re, m_Cr[v]);
@@ -362,7 +380,7 @@ public:
             // The chunk's first group tells whether its points mostly stay
             // inside for the first steps; if so, the others go straight
             // to the long loop, which takes those steps at full speed.
-            bool direct = false;
+            bool direct = m_FirstSteps == 0;
             for (bool first = true; m_RowNext < end; m_RowNext += GROUP, first = false) {
                 const int count = end - m_RowNext < GROUP ? end - m_RowNext : GROUP;
                 if (direct) {
@@ -471,13 +489,13 @@ private:
             escapedAt[steps++] = bits;
             seen |= bits;
         };
-        while (steps < FIRST_STEPS - 1 && seen != all)
+        while (steps < m_FirstSteps - 1 && seen != all)
             step(false);
         if (seen != all)
             step(true);
         // Every point escaped at the first step, as in wide areas well
         // outside the set: all counts are 0.
-        if (!RECORD && steps == 1) {
+        if (!RECORD && steps == 1 && seen == all) {
             if (count == GROUP)
                 __builtin_memset(m_Counts + first, 0, sizeof(int) * GROUP);
             else
@@ -529,7 +547,7 @@ private:
             m_Re[m_Count] = lastRe[lane];
             m_Im[m_Count] = lastIm[lane];
             m_Index[m_Count] = first + lane;
-            m_Done[m_Count] = FIRST_STEPS;
+            m_Done[m_Count] = m_FirstSteps;
             ++m_Count;
         }
     }
@@ -537,6 +555,7 @@ private:
     const RowTask& m_Task;
     const CComplex m_C;
     int* const m_Counts;
+    const int m_FirstSteps;
     alignas(32) v4 m_Points[V];
     alignas(32) v4 m_Cr[V];
     alignas(32) v4 m_Ci[V];
@@ -667,7 +686,8 @@ template <int V, bool POINT_IS_C, bool RECORD>
 void IterateSquare(const RowTask& task, CComplex c, int* counts)
 {
     constexpr int LANES = 4 * V;
-    constexpr int STEPS = CFractal::MAX_ITERATIONS;
+    const int STEPS = task.limit;
+    const int rebaseStep = RebaseStep(task);
     // Steps taken between two tests for an escape, where no lane is near its last step.
     constexpr int BLOCK = 4;
     // A finished lane the row has no more points for never reaches a last step.
@@ -841,6 +861,12 @@ void IterateSquare(const RowTask& task, CComplex c, int* counts)
             return;
         if (last)
             lastStep = nextLastStep();
+        if (__builtin_expect(step > rebaseStep, 0)) {
+            for (int lane = 0; lane < LANES; ++lane)
+                start[lane] = start[lane] == PARKED ? PARKED : start[lane] - step;
+            lastStep -= step;
+            step = 0;
+        }
     }
 }
 
@@ -872,7 +898,8 @@ void IterateProgram(const RowTask& task, bool julia, KernelScratch& scratch, int
     const BatchProgram& program = *task.program;
     v4 threshold;
     Broadcast(task.threshold, threshold);
-    constexpr int STEPS = CFractal::MAX_ITERATIONS;
+    const int STEPS = task.limit;
+    const int rebaseStep = RebaseStep(task);
 
     for (int u = 0; u < program.uniformCount; ++u) {
         for (int lane = 0; lane < LANES; ++lane) {
@@ -979,6 +1006,12 @@ void IterateProgram(const RowTask& task, bool julia, KernelScratch& scratch, int
         }
         if (last)
             lastPass = nextLastPass();
+        if (__builtin_expect(pass > rebaseStep, 0)) {
+            for (int lane = 0; lane < LANES; ++lane)
+                start[lane] = start[lane] == LaneFeed::PARKED ? LaneFeed::PARKED : start[lane] - pass;
+            lastPass -= pass;
+            pass = 0;
+        }
     }
 }
 
@@ -987,7 +1020,8 @@ void IterateProgram(const RowTask& task, bool julia, KernelScratch& scratch, int
 void IterateRow(const RowTask& task, KernelScratch& scratch, int* counts)
 {
     const FractalKindInfo* kind = FindFractalKind(task.type);
-    if (kind == nullptr) {
+    // No step under a limit below 1, as in Iterate.
+    if (kind == nullptr || task.limit < 1) {
         for (int k = 0; k < task.n; ++k)
             counts[k] = -1;
         return;

@@ -63,6 +63,7 @@ RowsDrawn DrawWithKernels(const PictureRequest& request, IRowSink& sink, IRender
     task.n = picture.distinctColumns;
     task.constant = fractal.m_Constant;
     task.threshold = EscapeThreshold(fractal.m_Bound);
+    task.limit = request.iterationLimit;
     if (IsGenericKind(task.type)) {
         program.reset(new (std::nothrow) BatchProgram);
         if (!program)
@@ -83,7 +84,7 @@ RowsDrawn DrawWithKernels(const PictureRequest& request, IRowSink& sink, IRender
     if (drawn == RowsDrawn::All) {
         // Leave the engine as the plain loop leaves it: its variables
         // and run state are those of the last pixel's iteration.
-        fractal.Iterate(CComplex(picture.xs.back(), RowY(picture, picture.rows - 1)));
+        fractal.Iterate(CComplex(picture.xs.back(), RowY(picture, picture.rows - 1)), task.limit);
     }
     return drawn;
 }
@@ -92,7 +93,7 @@ RowsDrawn DrawWithKernels(const PictureRequest& request, IRowSink& sink, IRender
 
 RenderOutcome RenderPictureFast(const PictureRequest& request, IRowSink& sink, IRenderObserver& observer)
 {
-    if (request.iterationLimit != CFractal::MAX_ITERATIONS)
+    if (!CFractal::IsIterationLimit(request.iterationLimit))
         return RenderOutcome::Refused;
     observer.BeginPicture(request.grid.rows);
     int delivered = 0;

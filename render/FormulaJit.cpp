@@ -553,7 +553,9 @@ namespace {
 // set that escape after a few dozen steps cost less here, even with the
 // lanes of a group that are done stepping idly, than handed one by one
 // through the lanes (measured on the default view: 8 steps were some 20%
-// slower).
+// slower). Under a limit of this many steps or fewer, one step less than
+// the limit, so that every point the lanes get has a step left; at a
+// limit of 1, none: every group goes to the lanes directly.
 constexpr int FIRST_STEPS = 32;
 
 // A point for the lanes: its z after the steps it has taken.
@@ -573,7 +575,7 @@ class CFormulaFeed {
 public:
     CFormulaFeed(const RowTask& task, const CFormulaCode& code, int* counts)
         : m_Task(task), m_Code(code), m_Counts(counts), m_Lanes(4 * code.vectors),
-          m_Julia(IsJuliaKind(task.type))
+          m_Julia(IsJuliaKind(task.type)), m_FirstSteps(task.limit - 1 < FIRST_STEPS ? task.limit - 1 : FIRST_STEPS)
     {
     }
 
@@ -602,8 +604,8 @@ private:
         const int first = m_RowNext;
         const int count = m_Task.n - first < m_Lanes ? m_Task.n - first : m_Lanes;
         m_RowNext += count;
-        if (m_DirectGroups > 0) {
-            --m_DirectGroups;
+        if (m_DirectGroups > 0 || m_FirstSteps <= 0) {
+            m_DirectGroups -= m_DirectGroups > 0 ? 1 : 0;
             for (int j = 0; j < count; ++j)
                 m_Points[m_Count++] = Waiting{first + j, 0, Start(first + j, false), Start(first + j, true)};
             return;
@@ -662,7 +664,7 @@ private:
             }
             m_GroupReady = false;
         }
-        m_Code.first(&g, FIRST_STEPS);
+        m_Code.first(&g, m_FirstSteps);
         for (int j = 0; j < count; ++j) {
             long long bits;
             __builtin_memcpy(&bits, &g.done[j], sizeof bits);
@@ -673,7 +675,7 @@ private:
                 if (m_Task.lastIm)
                     m_Task.lastIm[first + j] = g.zIm[j];
             } else
-                m_Points[m_Count++] = Waiting{first + j, FIRST_STEPS, g.zRe[j], g.zIm[j]};
+                m_Points[m_Count++] = Waiting{first + j, m_FirstSteps, g.zRe[j], g.zIm[j]};
         }
         if (4 * m_Count >= 3 * count)
             m_DirectGroups = 4;
@@ -692,6 +694,7 @@ private:
     int* m_Counts;
     int m_Lanes;
     bool m_Julia;
+    int m_FirstSteps;
     int m_RowNext = 0;
     int m_DirectGroups = 0;
     bool m_GroupReady = false;  // the group's lanes hold the row's constant parts
@@ -709,14 +712,19 @@ private:
 void IterateFormulaRow(const RowTask& task, KernelScratch& scratch, int* counts)
 {
     const bool generic = IsGenericKind(task.type);
-    if (!task.code || !task.program || !generic) {
+    if (!task.code || !task.program || !generic || task.limit < 1) {
         SelectRowKernel()(task, scratch, counts);
         return;
     }
     const CFormulaCode& code = *task.code;
     const int lanes = 4 * code.vectors;
-    constexpr int STEPS = CFractal::MAX_ITERATIONS;
+    const int STEPS = task.limit;
     constexpr int PARKED = 1 << 30;
+    // As in the other kernels (FastKernelsBody.h), the steps are counted
+    // from 0 again now and then, so that the count stays an int.
+    static_assert(RowTask::REBASE_STEP + MAX_ITERATION_LIMIT < PARKED);
+    const int rebaseStep = task.rebaseStep > 0 && task.rebaseStep < RowTask::REBASE_STEP ? task.rebaseStep
+                                                                                         : RowTask::REBASE_STEP;
 
     CFormulaFeed feed(task, code, counts);
     LaneState s = {};
@@ -785,5 +793,11 @@ void IterateFormulaRow(const RowTask& task, KernelScratch& scratch, int* counts)
         }
         if (last)
             lastPass = nextLastPass();
+        if (__builtin_expect(pass > rebaseStep, 0)) {
+            for (int lane = 0; lane < lanes; ++lane)
+                start[lane] = start[lane] == PARKED ? PARKED : start[lane] - pass;
+            lastPass -= pass;
+            pass = 0;
+        }
     }
 }

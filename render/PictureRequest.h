@@ -30,7 +30,8 @@ struct ExactView {
 
 struct PictureRequest {
     PictureRequest(CFractal& fractal, const Viewport& viewport, const PictureGrid& grid, const ColorRule& color)
-        : fractal(fractal), viewport(viewport), grid(grid), color(color)
+        : fractal(fractal), viewport(viewport), grid(grid), color(color),
+          iterationLimit(fractal.GetIterationLimit())
     {
     }
 
@@ -41,8 +42,10 @@ struct PictureRequest {
     PictureGrid grid;
     // The rule the sink colours the counts with.
     ColorRule color;
-    // Steps before a point counts as not escaping; the iterator has one.
-    int iterationLimit = CFractal::MAX_ITERATIONS;
+    // Steps before a point counts as not escaping, the iterator's own
+    // unless the caller sets another; the renderers draw with this one.
+    // One outside CFractal::IsIterationLimit is refused.
+    int iterationLimit;
     RenderOptions options;
     // Deep zoom on lets a view below the double's resolution go to the
     // deep renderer (deep/DeepRender.h), which reads the exact view.
@@ -53,7 +56,7 @@ struct PictureRequest {
 enum class RenderOutcome {
     Complete,  // every row of the grid went to the sink
     Stopped,   // the observer asked to stop
-    Refused,   // the request cannot be drawn (an iteration limit the iterator has not)
+    Refused,   // the request cannot be drawn (an iteration limit out of range)
 };
 
 // Draws the picture: the observer's BeginPicture, every row of the grid in

@@ -7,6 +7,7 @@ RenderOutcome RenderPicturePlainFrom(const PictureRequest& request, int firstRow
     IRenderObserver& observer)
 {
     const PictureGrid& grid = request.grid;
+    const int limit = request.iterationLimit;
     std::vector<int> counts;
     try {
         counts.resize(static_cast<std::size_t>(grid.columns > 0 ? grid.columns : 0));
@@ -22,7 +23,7 @@ RenderOutcome RenderPicturePlainFrom(const PictureRequest& request, int firstRow
         observer.BlockBegun(row);
         GridWalk x(grid.left, grid.dx, grid.steps);
         for (int column = 0; column < grid.columns; ++column, x.Next())
-            counts[static_cast<std::size_t>(column)] = request.fractal.Iterate(CComplex(x.Value(), y.Value()));
+            counts[static_cast<std::size_t>(column)] = request.fractal.Iterate(CComplex(x.Value(), y.Value()), limit);
         sink.TakeRow(row, counts.data(), grid.columns);
         observer.RowDone(row);
     }
@@ -31,7 +32,7 @@ RenderOutcome RenderPicturePlainFrom(const PictureRequest& request, int firstRow
 
 RenderOutcome RenderPicturePlain(const PictureRequest& request, IRowSink& sink, IRenderObserver& observer)
 {
-    if (request.iterationLimit != CFractal::MAX_ITERATIONS)
+    if (!CFractal::IsIterationLimit(request.iterationLimit))
         return RenderOutcome::Refused;
     observer.BeginPicture(request.grid.rows);
     const RenderOutcome outcome = RenderPicturePlainFrom(request, 0, sink, observer);

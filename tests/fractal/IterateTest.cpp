@@ -254,6 +254,57 @@ TEST(IterateTest, NewFractalIsMandelbrotWithBoundTwo)
     EXPECT_EQ(0.0, fractal.m_Constant.im);
     // Mandelbrot with bound 2: 2 + 0i reaches the bound and escapes one step later.
     EXPECT_EQ(1, fractal.Iterate(CComplex(2, 0)));
+    EXPECT_EQ(CFractal::MAX_ITERATIONS, fractal.GetIterationLimit());
+}
+
+// Under a limit of L steps a point whose count without a limit is n counts
+// n when n < L and -1 otherwise; the iterator's own limit is the one
+// Iterate takes by itself. Beside the parabolic points c = 1/4 (Mandelbrot)
+// and z = 1/2 (Julia set of 1/4) the counts climb past any limit tested.
+TEST(IterateTest, TheIterationLimitCutsTheCountsOff)
+{
+    struct Case {
+        int kind;
+        CComplex constant;
+        double edge;
+    };
+    const Case cases[] = {
+        {FRACTAL_MANDELBROT, {0, 0}, 0.25},
+        {FRACTAL_JULIA, {0.25, 0}, 0.5},
+        {FRACTAL_MANDELBROT_GENERIC, {0, 0}, 0.25},
+        {FRACTAL_JULIA_GENERIC, {0.25, 0}, 0.5},
+    };
+    const int limits[] = {1, 2, 3, 50, 199, 200, 201, 5000};
+    for (const Case& c : cases) {
+        ViewFractal unlimited;
+        unlimited.m_Engine.Compile("z = z * z + c");
+        unlimited.Setup(c.kind, 2.0, c.constant);
+        unlimited.SetIterationLimit(20000);
+        ViewFractal fractal;
+        fractal.m_Engine.Compile("z = z * z + c");
+        fractal.Setup(c.kind, 2.0, c.constant);
+        for (double offset : {3.0, 1.0, 0.3, 0.1, 1e-2, 1e-3, 1e-4, 1e-6, 0.0, -0.1}) {
+            const CComplex point(c.edge + offset, 0.0);
+            const int count = unlimited.Iterate(point);
+            ASSERT_LT(count, 20000 - 1);
+            for (int limit : limits) {
+                SCOPED_TRACE(testing::Message() << "kind " << c.kind << " point " << point.re << " limit " << limit);
+                const int expected = count >= 0 && count < limit ? count : -1;
+                EXPECT_EQ(expected, fractal.Iterate(point, limit));
+                fractal.SetIterationLimit(limit);
+                EXPECT_EQ(limit, fractal.GetIterationLimit());
+                EXPECT_EQ(expected, fractal.Iterate(point));
+            }
+        }
+    }
+}
+
+TEST(IterateTest, IterationLimitsFromOneToAHundredMillion)
+{
+    for (int limit : {1, 2, 200, 100000000})
+        EXPECT_TRUE(CFractal::IsIterationLimit(limit)) << limit;
+    for (int limit : {0, -1, -200, 100000001, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
+        EXPECT_FALSE(CFractal::IsIterationLimit(limit)) << limit;
 }
 
 } // namespace

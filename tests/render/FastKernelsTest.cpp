@@ -134,8 +134,8 @@ TEST(FastKernelsTest, CountsOfEveryKernelAreThoseOfIterate)
 }
 
 // What the plain loop ends with for one point: Iterate's count, and the z of
-// its last step (the escaping one, or the 200th), computed the way Iterate
-// computes it.
+// its last step (the escaping one, or the limit's last), computed the way
+// Iterate computes it.
 int PlainLastZ(CFractal& fractal, CComplex point, CComplex& last)
 {
     const bool julia = fractal.GetType() == FRACTAL_JULIA || fractal.GetType() == FRACTAL_JULIA_GENERIC;
@@ -145,7 +145,7 @@ int PlainLastZ(CFractal& fractal, CComplex point, CComplex& last)
     if (generic)
         fractal.m_Engine.SetVariable(VAR_C, VAL_COMPLEX, c);
     int count = -1;
-    for (int n = 0; n < CFractal::MAX_ITERATIONS && count < 0; ++n) {
+    for (int n = 0; n < fractal.GetIterationLimit() && count < 0; ++n) {
         if (generic) {
             fractal.m_Engine.SetVariable(VAR_Z, VAL_COMPLEX, z);
             fractal.m_Engine.Reset();
@@ -288,6 +288,157 @@ TEST(FastKernelsTest, LanesThatFinishAtDifferentTimes)
                     ASSERT_EQ(recorded[k], expected[k]) << "x " << pool[k];
                     ASSERT_TRUE(SameBits(re[k], expectedZ[k].re)) << "x " << pool[k] << ": " << re[k];
                     ASSERT_TRUE(SameBits(im[k], expectedZ[k].im)) << "x " << pool[k] << ": " << im[k];
+                }
+            }
+        }
+    }
+}
+
+// Every kernel under limits from 1 on, at and around the kernels' own step
+// counts (the groups' first steps: 96 for the fixed step, 32 for the
+// formulas' code; the blocks of four), the default and far past it: rows
+// with points that escape at the limit's last steps, and points that never
+// do, whose counts are Iterate's under that limit, last z included. The
+// rows' step count is also moved back every few steps, as the kernels do
+// it before it could overflow.
+TEST(FastKernelsTest, EveryIterationLimitAsIterate)
+{
+    struct Case {
+        int kind;
+        CComplex constant;
+        const char* formula;
+        double y;
+        double inside, outside;  // a segment across the set's edge, on the row
+        int most;  // the largest limit the case takes (its plain loop's time, its edge's counts)
+    };
+    const Case cases[] = {
+        {0, {}, nullptr, 0.0, 0.25, 3.0, 100000},
+        {1, {0.25, 0.0}, nullptr, 0.0, 0.5, 3.0, 100000},
+        // Off the axis the counts jump past some 700.
+        {0, {}, nullptr, 1e-7, 0.25, 3.0, 201},
+        {2, {}, "z = z * z + c", 0.0, 0.25, 3.0, 1000},
+        {3, {0.25, 0.0}, "z = z * z + c", 0.0, 0.5, 3.0, 1000},
+        // 2 / 3^1.5 is the cubic's parabolic point on the real axis.
+        {2, {}, "z = z * z * z + c", 0.0, 0.3849, 3.0, 100000},
+        {3, {0.3849, 0.0}, "z = z * z * z + c", 0.0, 0.3, 3.0, 1000},
+        // The fixed step as a program of its own, for the formulas' kernels.
+        {2, {}, "z = z * z + c * 1", 0.0, 0.25, 3.0, 1000},
+        {3, {0.25, 0.0}, "z = z * z + c * 1", 1e-7, 0.5, 3.0, 1000},
+    };
+    const int limits[] = {1, 2, 3, 4, 5, 6, 7, 31, 32, 33, 34, 95, 96, 97, 98, 199, 200, 201, 1000, 100000};
+    const std::unique_ptr<KernelScratch> scratch(new KernelScratch);
+    for (const Case& c : cases) {
+        for (int limit : limits) {
+            if (limit > c.most)
+                continue;
+            SCOPED_TRACE("kind " + std::to_string(c.kind) + " " + (c.formula ? c.formula : "") + " limit "
+                + std::to_string(limit));
+            ViewFractal fractal(c.kind, 2.0, c.constant, c.formula);
+            fractal.SetIterationLimit(limit);
+            BatchProgram program;
+            BuildBatchProgram(fractal.m_Engine, program);
+            std::vector<double> pool;
+            for (int target : {limit - 1, limit - 2, limit - 3, limit / 2})
+                if (target >= 0)
+                    pool.push_back(PointWithCount(fractal, c.inside, c.outside, c.y, target));
+            pool.push_back(pool.front());
+            for (int k = 0; k < 12; ++k)
+                pool.push_back(-2.2 + k * 0.27);  // across the set
+            // Points that take every step, fewer of them under the longest limits.
+            const bool longest = limit > 1000;
+            for (int k = 0; k < (longest ? 2 : 4); ++k)
+                pool.push_back(c.inside - 0.01 * k);
+            pool.push_back(10.0);
+            std::vector<int> expected(pool.size());
+            std::vector<CComplex> expectedZ(pool.size());
+            bool atTheLimit = false, never = false;
+            for (size_t k = 0; k < pool.size(); ++k) {
+                expected[k] = PlainLastZ(fractal, CComplex(pool[k], c.y), expectedZ[k]);
+                ASSERT_EQ(expected[k], fractal.Iterate(CComplex(pool[k], c.y), limit));
+                atTheLimit |= expected[k] == limit - 1;
+                never |= expected[k] == -1;
+            }
+            // The rows reach the limit's last step, and go past it.
+            EXPECT_TRUE(atTheLimit);
+            EXPECT_TRUE(never);
+            // Long enough for every lane of the widest kernel several times.
+            std::vector<double> row;
+            std::vector<size_t> from;
+            for (int copy = 0; copy < (longest ? 3 : 6); ++copy) {
+                for (size_t k = 0; k < pool.size(); ++k) {
+                    const size_t j = copy % 2 == 0 ? k : pool.size() - 1 - k;
+                    row.push_back(pool[j]);
+                    from.push_back(j);
+                }
+            }
+            for (const Kernel& kernel : Kernels()) {
+                SCOPED_TRACE(kernel.name);
+                const FormulaCodePtr code = CodeFor(kernel, program);
+                for (int rebase : {0, 1, 7, 150}) {
+                    if (longest && (rebase == 1 || rebase == 150))
+                        continue;
+                    SCOPED_TRACE("rebase " + std::to_string(rebase));
+                    RowTask task;
+                    task.type = c.kind;
+                    task.xs = row.data();
+                    task.n = static_cast<int>(row.size());
+                    task.y = c.y;
+                    task.constant = c.constant;
+                    task.threshold = EscapeThreshold(2.0);
+                    task.limit = limit;
+                    if (rebase > 0)
+                        task.rebaseStep = rebase;
+                    task.program = &program;
+                    task.code = code.get();
+                    std::vector<int> counts(row.size(), -2);
+                    kernel.fn(task, *scratch, counts.data());
+                    std::vector<int> recorded(row.size(), -2);
+                    std::vector<double> re(row.size()), im(row.size());
+                    task.lastRe = re.data();
+                    task.lastIm = im.data();
+                    kernel.fn(task, *scratch, recorded.data());
+                    for (size_t k = 0; k < row.size(); ++k) {
+                        const size_t j = from[k];
+                        ASSERT_EQ(counts[k], expected[j]) << "x " << row[k];
+                        ASSERT_EQ(recorded[k], expected[j]) << "x " << row[k];
+                        ASSERT_TRUE(SameBits(re[k], expectedZ[j].re)) << "x " << row[k] << ": " << re[k];
+                        ASSERT_TRUE(SameBits(im[k], expectedZ[j].im)) << "x " << row[k] << ": " << im[k];
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A limit below 1 takes no step, in every kernel as in Iterate: every
+// point counts -1.
+TEST(FastKernelsTest, NoStepUnderALimitBelowOne)
+{
+    const double xs[] = {0.0, 10.0, -2.5, 0.3};
+    const std::unique_ptr<KernelScratch> scratch(new KernelScratch);
+    for (const Kernel& kernel : Kernels()) {
+        for (int kind : {0, 1, 2, 3}) {
+            ViewFractal fractal(kind, 2.0, {0.3, 0.2}, "z = z * z * z + c");
+            BatchProgram program;
+            BuildBatchProgram(fractal.m_Engine, program);
+            const FormulaCodePtr code = CodeFor(kernel, program);
+            for (int limit : {0, -1, -1000000}) {
+                SCOPED_TRACE(std::string(kernel.name) + " kind " + std::to_string(kind) + " limit "
+                    + std::to_string(limit));
+                RowTask task;
+                task.type = kind;
+                task.xs = xs;
+                task.n = 4;
+                task.constant = fractal.m_Constant;
+                task.threshold = EscapeThreshold(2.0);
+                task.limit = limit;
+                task.program = &program;
+                task.code = code.get();
+                int counts[4] = {-2, -2, -2, -2};
+                kernel.fn(task, *scratch, counts);
+                for (int k = 0; k < 4; ++k) {
+                    EXPECT_EQ(fractal.Iterate(CComplex(xs[k], 0.0), limit), -1);
+                    EXPECT_EQ(counts[k], -1) << "x " << xs[k];
                 }
             }
         }

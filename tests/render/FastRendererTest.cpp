@@ -415,17 +415,86 @@ TEST_P(RequestTest, TheObserverStopsThePictureBetweenRows)
     EXPECT_EQ(observer.ended, 1);
 }
 
-TEST_P(RequestTest, AnIterationLimitTheIteratorHasNotIsRefused)
+TEST_P(RequestTest, AnIterationLimitOutOfRangeIsRefused)
 {
     PictureCase c{"", 0, 2.0, {}, {0, 0, 2.0}, {60, 40}, nullptr, nullptr};
     ViewFractal fractal(c);
-    for (int limit : {CFractal::MAX_ITERATIONS - 1, CFractal::MAX_ITERATIONS + 1, 0}) {
+    for (int limit : {0, -1, MAX_ITERATION_LIMIT + 1, std::numeric_limits<int>::min(),
+             std::numeric_limits<int>::max()}) {
         PictureRequest request = Request(fractal, c.viewport, ScreenPictureGrid(c.viewport, c.screen));
         request.iterationLimit = limit;
         CountingObserver observer;
         EXPECT_EQ(RenderPicture(request, observer, observer), RenderOutcome::Refused) << limit;
         EXPECT_TRUE(observer.taken.empty());
         EXPECT_EQ(observer.begun, 0);
+    }
+}
+
+// Any limit in range: the request's, which is the iterator's own unless
+// the caller sets another, gives every pixel its count under that limit,
+// at the set's edge where the counts reach it, for every kind.
+TEST_P(RequestTest, EveryIterationLimitInRangeIsDrawnWithIt)
+{
+    struct CountSink : IRowSink {
+        explicit CountSink(const PictureGrid& grid)
+            : columns(grid.columns), counts(static_cast<size_t>(grid.columns) * static_cast<size_t>(grid.rows), -2)
+        {
+        }
+        void TakeRow(int row, const int* rowCounts, int count) override
+        {
+            for (int k = 0; k < count; ++k)
+                counts[static_cast<size_t>(row * columns + k)] = rowCounts[k];
+        }
+        int columns;
+        std::vector<int> counts;
+    };
+    const PictureCase cases[] = {
+        {"", 0, 2.0, {}, {}, {19, 11}, nullptr, nullptr},
+        {"", 1, 2.0, {0.25, 0.0}, {}, {19, 11}, nullptr, nullptr},
+        {"", 2, 2.0, {}, {}, {19, 11}, "z = z * z + c * 1", nullptr},
+        {"", 3, 2.0, {0.25, 0.0}, {}, {19, 11}, "z = z * z + c", nullptr},
+    };
+    for (PictureCase c : cases) {
+        for (int limit : {1, 2, 33, 97, 199, 200, 201, 1000, 5000}) {
+            SCOPED_TRACE("kind " + std::to_string(c.kind) + " limit " + std::to_string(limit));
+            // Beside a parabolic point, where the counts reach the limit:
+            // c = 1/4 + e, some pi / sqrt(e) steps, for the Mandelbrot
+            // kinds, and z = 1/2 + e, some 1 / e, for the Julia set of c = 1/4.
+            const bool julia = c.kind % 2 == 1;
+            const double e = julia ? 1.0 / limit : (3.14159 / limit) * (3.14159 / limit);
+            c.viewport = limit < 10 ? Viewport{0.0, 0.0, 2.0} : Viewport{(julia ? 0.5 : 0.25) + e, 0.0, e};
+            const PictureGrid grid = ScreenPictureGrid(c.viewport, c.screen);
+            ViewFractal fractal(c);
+            ViewFractal reference(c);
+            CountSink sink(grid);
+            IRenderObserver unwatched;
+            // Set on the iterator or on the request alone.
+            const bool onTheIterator = limit % 2 == 1;
+            if (onTheIterator)
+                fractal.SetIterationLimit(limit);
+            PictureRequest request = Request(fractal, c.viewport, grid);
+            if (!onTheIterator)
+                request.iterationLimit = limit;
+            EXPECT_EQ(request.iterationLimit, limit);
+            ASSERT_EQ(RenderPicture(request, sink, unwatched), RenderOutcome::Complete);
+            int most = -1;
+            bool never = false;
+            GridWalk y(grid.top, grid.dy, grid.steps);
+            for (int row = 0; row < grid.rows; ++row, y.Next()) {
+                GridWalk x(grid.left, grid.dx, grid.steps);
+                for (int column = 0; column < grid.columns; ++column, x.Next()) {
+                    const int expected = reference.Iterate(CComplex(x.Value(), y.Value()), limit);
+                    ASSERT_EQ(sink.counts[static_cast<size_t>(row * grid.columns + column)], expected)
+                        << column << ", " << row;
+                    most = expected > most ? expected : most;
+                    never |= expected == -1;
+                }
+            }
+            // Points that take every step, and others that escape near
+            // the limit's last ones.
+            EXPECT_TRUE(never);
+            EXPECT_GE(most, (limit - 1) * 3 / 4);
+        }
     }
 }
 
