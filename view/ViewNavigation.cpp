@@ -9,9 +9,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include <algorithm>
-
 #include "deep/DecimalText.h"
+#include "deep/DepthLine.h"
 #include "fractal/FractalSettings.h"
 #include "view/PointerText.h"
 
@@ -36,23 +35,6 @@ PreciseViewport ExactlyTheDoubles(const Viewport& view, GridHalves grid)
 Viewport NearestDoubles(const PreciseViewport& view)
 {
     return Viewport{view.x.ToDouble(), view.y.ToDouble(), view.size.ToDouble()};
-}
-
-// Whether doubles still tell the view's neighbouring pixels apart well:
-// the pixel step is at most DOUBLE_LINE_BITS binary places below the
-// centre's magnitude (at least 1), leaving a double's other eleven bits
-// for the sums that walk across the picture.
-constexpr long DOUBLE_LINE_BITS = 42;
-
-bool DoublesResolve(const PreciseViewport& view, GridHalves grid)
-{
-    if (!CanMapPixels(grid) || !ShowsPicture(view) || !isfinite(view.x) || !isfinite(view.y))
-        return true;
-    const auto exponent = [](const CPrecise& v) -> long {
-        return mpfr_zero_p(v.Get()) ? 1 : static_cast<long>(mpfr_get_exp(v.Get()));
-    };
-    const long centre = std::max({exponent(view.x), exponent(view.y), 1L});
-    return centre - exponent(PixelSpacing(view, grid)) <= DOUBLE_LINE_BITS;
 }
 
 // The text that takes the point's place in the pane while the view lies
@@ -95,7 +77,7 @@ void CZentavoView::SetExactViewport(const PreciseViewport& view)
 
 bool CZentavoView::MovesExactly() const
 {
-    return g_Settings.DeepZoom && !DoublesResolve(ExactViewport(), Grid());
+    return g_Settings.DeepZoom && !DoubleResolves(ExactViewport(), Grid());
 }
 
 void CZentavoView::MovedFrom(const PreciseViewport& before, ViewportMove move)
@@ -104,8 +86,7 @@ void CZentavoView::MovedFrom(const PreciseViewport& before, ViewportMove move)
     // Without deep zoom, a move that takes the pixel step below what
     // doubles resolve says where to go further, until the next move.
     m_strPaneNotice.clear();
-    if (!g_Settings.DeepZoom && ShowsPicture(m_Viewport) && CanMapPixels(Grid())
-        && !DoublesResolve(ExactlyTheDoubles(m_Viewport, Grid()), Grid()))
+    if (!g_Settings.DeepZoom && ShowsPicture(m_Viewport) && CanMapPixels(Grid()) && !DoubleResolves(m_Viewport, Grid()))
         m_strPaneNotice = QString::fromLatin1(PANE_DEEPER);
     emit HistoryChanged();
     UpdatePointerText();

@@ -108,19 +108,19 @@ TEST_F(ViewDeepTest, AboveTheLineOnAndOffReachTheSameViews)
 
 TEST_F(ViewDeepTest, BelowTheLineTheMovesAreExactAndBackGoesThroughEveryStep)
 {
-    // Below the line from the start: a pixel step of 2^-40 / 45 at -0.75.
-    Start(true, Viewport{-0.75, 0.1, std::ldexp(1.0, -40)});
+    // Below the line from the start: a pixel step of 2^-50 / 45 at -0.75.
+    Start(true, Viewport{-0.75, 0.1, std::ldexp(1.0, -50)});
     std::vector<PreciseViewport> visited{m_pView->ExactViewport()};
     // A notch keeps the point under the pointer where it is.
     const PrecisePlanePoint fixed
-        = PixelToPlane(Precise(Viewport{-0.75, 0.1, std::ldexp(1.0, -40)}, TRUE_BITS), GRID, WHEEL_AT.x(), WHEEL_AT.y());
+        = PixelToPlane(Precise(Viewport{-0.75, 0.1, std::ldexp(1.0, -50)}, TRUE_BITS), GRID, WHEEL_AT.x(), WHEEL_AT.y());
     for (int notch = 0; notch < 60; ++notch) {
         Notch(WHEEL_AT);
         visited.push_back(m_pView->ExactViewport());
     }
     const PreciseViewport deep = visited.back();
-    // 2^-100, a power of two in any precision.
-    EXPECT_TRUE(deep.size == CPrecise(std::ldexp(1.0, -100)));
+    // 2^-110, a power of two in any precision.
+    EXPECT_TRUE(deep.size == CPrecise(std::ldexp(1.0, -110)));
     // Sixty zooms by two later it is still under the pointer, to well
     // within a pixel of a view 2^60 times smaller.
     PreciseViewport widened = deep;
@@ -133,7 +133,7 @@ TEST_F(ViewDeepTest, BelowTheLineTheMovesAreExactAndBackGoesThroughEveryStep)
     widened.x = CPrecise(deep.x.ToDouble(), TRUE_BITS);
     EXPECT_GT(PixelsApart(PixelToPlane(widened, GRID, WHEEL_AT.x(), WHEEL_AT.y()).re, fixed.re, deep), 1000.0);
     EXPECT_EQ(m_pView->m_XPos, deep.x.ToDouble());
-    EXPECT_EQ(m_pView->m_Size, std::ldexp(1.0, -100));
+    EXPECT_EQ(m_pView->m_Size, std::ldexp(1.0, -110));
     // The request's texts are the exact view.
     const ExactView texts = m_pView->ExactViewTexts();
     CPrecise read;
@@ -148,14 +148,14 @@ TEST_F(ViewDeepTest, BelowTheLineTheMovesAreExactAndBackGoesThroughEveryStep)
         EXPECT_TRUE(SameExactly(m_pView->ExactViewport(), visited[step])) << step;
     }
     EXPECT_EQ(m_pView->m_XPos, -0.75);
-    EXPECT_EQ(m_pView->m_Size, std::ldexp(1.0, -40));
+    EXPECT_EQ(m_pView->m_Size, std::ldexp(1.0, -50));
     for (int step = 1; step <= 60; ++step) {
         m_pView->OnFractalForward();
         Settle();
         EXPECT_TRUE(SameExactly(m_pView->ExactViewport(), visited[step])) << step;
     }
     // None of it reached the settings.
-    EXPECT_EQ(g_Settings.Size, std::ldexp(1.0, -40));
+    EXPECT_EQ(g_Settings.Size, std::ldexp(1.0, -50));
     EXPECT_TRUE(g_Settings.ExactSize.empty());
 }
 
