@@ -18,6 +18,7 @@
 #include "CliTestSupport.h"
 #include "cli/CliOptions.h"
 #include "cli/RenderCli.h"
+#include "deep/DeepRender.h"
 #include "fractal/ExactView.h"
 #include "render/PictureRequest.h"
 #include "render/Renderer.h"
@@ -275,6 +276,70 @@ TEST_F(DeepOptionsTest, TheLimitGoesToTheRenderer)
         for (int k = 0; k < image.width(); ++k)
             ASSERT_EQ(image.pixel(k, r) & 0xFFFFFFu, ColorrefToRgb(ColorForCount(counts.rows[r][k], settings.Color)))
                 << k << "," << r;
+}
+
+} // namespace
+
+namespace {
+
+// The request zentavo-render makes for a deep view on a screen, as the
+// deep renderer's grid has it: 2 halfW columns by 2 halfH rows.
+RendererChoice ChoiceFor(const FractalSettings& settings, const ScreenMetrics& screen)
+{
+    CFractal fractal;
+    DefineIteratorVariables(fractal.m_Engine);
+    ConfigureFractal(fractal, settings);
+    const Viewport viewport = SettingsViewport(settings);
+    PictureRequest request{fractal, viewport,
+                           PosterPictureGrid(viewport, 2 * (screen.width / 2), 2 * (screen.height / 2),
+                                             PixelShape::Stretched),
+                           ColorRule{settings.Color}};
+    request.iterationLimit = settings.Iterations;
+    request.deepZoom = settings.DeepZoom;
+    request.exact = ExactView{settings.ExactX, settings.ExactY, settings.ExactSize};
+    return ChooseRenderer(request);
+}
+
+// Below the line (at 0, where doubles still draw a picture), a formula
+// the deep renderer does not cover is said once and drawn with doubles; one it covers is drawn on the deep grid; with
+// deep zoom off nothing is said.
+TEST_F(DeepOptionsTest, BelowTheLineTheRendererChosenIsTheOneThatDraws)
+{
+    const struct {
+        const char* name;
+        const char* type;
+        const char* function;
+        const char* deep;
+    } cases[] = {
+        {"a formula deep zoom does not cover", "2", "z = z * z * z + c", "on"},
+        {"the Mandelbrot set", "0", "z = z * z + c", "on"},
+        {"deep zoom off", "2", "z = z * z * z + c", "off"},
+    };
+    const ScreenMetrics screen{16, 9};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FractalSettings settings = DefaultSettings();
+        settings.Type = std::string(c.type) == "2" ? 2 : 0;
+        settings.Function = c.function;
+        settings.DeepZoom = std::string(c.deep) == "on";
+        ASSERT_TRUE(ReadDecimalText("0", &settings.ExactX, &settings.XPos));
+        ASSERT_TRUE(ReadDecimalText("0", &settings.ExactY, &settings.YPos));
+        ASSERT_TRUE(ReadDecimalText("1e-300", &settings.ExactSize, &settings.Size));
+        const RendererChoice choice = ChoiceFor(settings, screen);
+        QFile::remove(File("deep.png"));
+        const CliRun run = RunInProcess({"--screen", "16x9", "--type", c.type, "--function", c.function, "--x", "0",
+                                         "--y", "0", "--size", "1e-300", "--deep", c.deep, "--output",
+                                         File("deep.png")});
+        ASSERT_EQ(run.exitCode, CLI_OK) << run.err;
+        const std::string note = "zentavo-render: note: deep zoom does not cover the formula \"" + std::string(c.function)
+                               + "\"; the picture is drawn with doubles, which do not resolve its pixels\n";
+        EXPECT_EQ(run.err, choice == RendererChoice::DoublesNotCovered ? note : "");
+        const QImage image(File("deep.png"), "PNG");
+        if (choice == RendererChoice::Deep) {
+            EXPECT_EQ(image.width(), 16);
+            EXPECT_EQ(image.height(), 8);
+        }
+    }
 }
 
 } // namespace
