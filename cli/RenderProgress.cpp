@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <string>
 
 CRenderProgress::CRenderProgress(std::ostream& err, bool bEnabled, std::function<double()> clock)
     : m_Err(err), m_bEnabled(bEnabled), m_Clock(std::move(clock))
@@ -59,11 +60,48 @@ std::string CRenderProgress::Bar(int row, double now) const
     return text + "   ";
 }
 
+void CRenderProgress::Show(const std::string& line)
+{
+    m_Err << '\r' << line;
+    if (m_nStageLength > line.size())
+        m_Err << std::string(m_nStageLength - line.size(), ' ');
+    m_nStageLength = 0;
+}
+
+void CRenderProgress::Stage(RenderStage stage, long long done, long long total)
+{
+    if (stage == RenderStage::Glitches) {
+        m_nGlitches = done;
+        return;
+    }
+    if (!m_bEnabled)
+        return;
+    const double now = Now();
+    if (now - m_dStart < 1.0 || (m_bShown && now - m_dLastShown < 0.25))
+        return;
+    std::string line = std::string(m_Text) + ": "
+                     + (stage == RenderStage::Reference ? "reference orbit" : "approximation table");
+    if (total > 0) {
+        const long long percent = done <= 0 ? 0 : done >= total ? 100 : static_cast<long long>(100.0 * done / total);
+        // Step by step: g++ 12 warns falsely about the operator+ chain.
+        line += ' ';
+        line += std::to_string(percent);
+        line += '%';
+    }
+    Show(line);
+    m_Err << std::flush;
+    m_nStageLength = line.size();
+    m_bShown = true;
+    m_dLastShown = now;
+}
+
 void CRenderProgress::Start(const char* text, int rowCount)
 {
     m_Text = text;
     m_nRowCount = rowCount;
     m_bShown = false;
+    m_nStageLength = 0;
+    m_nGlitches = 0;
     if (m_bEnabled)
         m_dStart = Now();
 }
@@ -80,9 +118,12 @@ void CRenderProgress::Row(int row)
         return;
     int percent = m_nRowCount > 0 ? static_cast<int>(100.0 * row / m_nRowCount) : 0;
     percent = percent < 0 ? 0 : (percent > 99 ? 99 : percent);
-    m_Err << '\r' << m_Text << ": " << percent << '%';
+    std::string line = std::string(m_Text) + ": ";
+    line += std::to_string(percent);
+    line += '%';
     if (m_nColumns > 0)
-        m_Err << Bar(row, now);
+        line += Bar(row, now);
+    Show(line);
     m_Err << std::flush;
     m_bShown = true;
     m_dLastShown = now;
@@ -91,9 +132,15 @@ void CRenderProgress::Row(int row)
 void CRenderProgress::Finish()
 {
     if (m_bShown) {
-        m_Err << '\r' << m_Text << ": 100%";
+        std::string line = std::string(m_Text) + ": 100%";
         if (m_nColumns > 0)
-            m_Err << Bar(m_nRowCount, Now());
+            line += Bar(m_nRowCount, Now());
+        if (m_nGlitches > 0) {
+            line += " (";
+            line += std::to_string(m_nGlitches);
+            line += " pixels drawn again in a wider type)";
+        }
+        Show(line);
         m_Err << '\n' << std::flush;
     }
     m_bShown = false;

@@ -348,3 +348,29 @@ TEST_F(RunCliTest, MemoryThatRunsOutIsToldInALine)
 }
 
 } // namespace
+
+// A deep picture's stages come before its rows, on the same line and after
+// the same second; a row's line covers a longer stage line, and the last
+// line tells the glitch test's pixels.
+TEST(RenderProgress, ADeepPictureShowsItsStagesThenItsRows)
+{
+    const double times[] = {0.0, 0.5, 1.2, 1.3, 1.6, 2.0, 2.5, 3.0};
+    size_t next = 0;
+    std::ostringstream err;
+    CRenderProgress progress(err, true, [&] { return times[next < 7 ? next++ : 7]; });
+    IRenderObserver& observer = progress;
+    progress.Start("Drawing", 100);
+    observer.Stage(RenderStage::Reference, 100, 5000);   // 0.5 s: not yet
+    observer.Stage(RenderStage::Reference, 2100, 5000);  // 1.2 s: shown
+    observer.Stage(RenderStage::Reference, 2200, 5000);  // 1.3 s: too soon
+    observer.Stage(RenderStage::Table, 3, 12);            // 1.6 s
+    observer.Stage(RenderStage::Glitches, 7, 0);
+    observer.RowDone(40);                                 // 2.0 s
+    observer.RowDone(80);                                 // 2.5 s
+    observer.EndPicture();
+    EXPECT_EQ(err.str(), "\rDrawing: reference orbit 42%"
+                         "\rDrawing: approximation table 25%"
+                         "\rDrawing: 40%                    "
+                         "\rDrawing: 80%"
+                         "\rDrawing: 100% (7 pixels drawn again in a wider type)\n");
+}
