@@ -8,13 +8,14 @@
 #include "fractal/FractalSettings.h"
 #include "fractal/Profile.h"
 
-void OnFractalSettingsCommand(QWidget* parent, CFractal& fractal, IProfile& profile)
+bool OnFractalSettingsCommand(QWidget* parent, CFractal& fractal, IProfile& profile)
 {
     CSettingsDlg dlg(parent);
     FillSettingsValues(dlg, g_Settings);
     if (dlg.DoModal() != IDOK)
-        return;
+        return false;
     TakeOverSettings(dlg, g_Settings, fractal, profile);
+    return true;
 }
 
 bool OnFractalLocationCommand(QWidget* parent, IProfile& profile)

@@ -8,8 +8,9 @@ class IProfile;
 
 // Fills the Settings dialog from g_Settings, runs it, and when it is
 // accepted takes the values over into g_Settings, `fractal` and `profile`,
-// compiling the formula of the generic kinds into fractal.m_Engine.
-void OnFractalSettingsCommand(QWidget* parent, CFractal& fractal, IProfile& profile);
+// compiling the formula of the generic kinds into fractal.m_Engine; true
+// when it was accepted.
+bool OnFractalSettingsCommand(QWidget* parent, CFractal& fractal, IProfile& profile);
 
 // Fills the Location dialog from g_Settings and runs it; when it is
 // accepted takes the texts over into g_Settings and `profile` as a Settings

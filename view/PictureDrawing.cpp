@@ -1,5 +1,9 @@
 #include "view/PictureDrawing.h"
 
+#include <QMetaObject>
+
+#include <algorithm>
+
 #include "deep/DeepRender.h"
 #include "view/HiddenCursor.h"
 #include "view/ImageSink.h"
@@ -60,4 +64,113 @@ void DrawViewPicture(const PictureRequest& request, QImage& picture, const std::
     CImageSink sink(picture, request.color);
     CDrawingObserver observer(status);
     RenderAnyDepth(request, sink, observer);
+}
+
+bool DrawsInBackground(const PictureRequest& request)
+{
+    return request.iterationLimit > CFractal::MAX_ITERATIONS || ChooseRenderer(request) == RendererChoice::Deep;
+}
+
+namespace {
+
+// A fresh iterator that iterates as `like` does: the same kind, bound,
+// constant and limit, and the same formula compiled anew, which gives the engine the
+// same code and literals (a compile follows from the text alone).
+std::unique_ptr<CFractal> IteratorLike(const CFractal& like)
+{
+    auto fractal = std::make_unique<CFractal>();
+    DefineIteratorVariables(fractal->m_Engine);
+    fractal->SetType(like.GetType());
+    fractal->SetBound(like.m_Bound);
+    fractal->SetConstant(like.m_Constant);
+    fractal->SetIterationLimit(like.GetIterationLimit());
+    if (like.m_CompiledFunction) {
+        fractal->m_CompileResult = fractal->m_Engine.Compile(like.m_CompiledFunction->c_str());
+        fractal->m_CompiledFunction = like.m_CompiledFunction;
+    }
+    return fractal;
+}
+
+} // namespace
+
+// The drawing's own observer: the stop and the rows done as atomics, for
+// the drawing's threads and the view's to share; nothing of the window is
+// touched from here.
+class CBackgroundPicture::CObserver : public IRenderObserver {
+public:
+    explicit CObserver(CBackgroundPicture& picture) : m_Picture(picture) {}
+
+    void BeginPicture(int rows) override
+    {
+        if (m_Picture.m_pWatch)
+            m_Picture.m_pWatch->BeginPicture(rows);
+    }
+    void RowDone(int row) override
+    {
+        m_Picture.m_nRowsDone.store(row + 1);
+        if (m_Picture.m_pWatch)
+            m_Picture.m_pWatch->RowDone(row);
+    }
+    bool ShouldStop() override
+    {
+        // The watch is asked only while the view has not stopped the drawing.
+        if (m_Picture.m_bStop.load())
+            return true;
+        return m_Picture.m_pWatch && m_Picture.m_pWatch->ShouldStop();
+    }
+    void BlockBegun(int row) override
+    {
+        if (m_Picture.m_pWatch)
+            m_Picture.m_pWatch->BlockBegun(row);
+    }
+    void EndPicture() override
+    {
+        if (m_Picture.m_pWatch)
+            m_Picture.m_pWatch->EndPicture();
+    }
+
+private:
+    CBackgroundPicture& m_Picture;
+};
+
+CBackgroundPicture::CBackgroundPicture(const CFractal& like, const PictureRequestFor& request, QImage image,
+                                       IRenderObserver* watch)
+    : m_pFractal(IteratorLike(like)), m_Request(request(*m_pFractal)), m_Image(std::move(image)), m_pWatch(watch)
+{
+}
+
+CBackgroundPicture::~CBackgroundPicture()
+{
+    Cancel();
+    Wait();
+}
+
+void CBackgroundPicture::Start(QObject* context, std::function<void()> ended)
+{
+    m_Thread = std::thread([this, context, ended = std::move(ended)] {
+        Draw();
+        // Queued for the context's thread; Qt drops it with the context.
+        QMetaObject::invokeMethod(context, ended, Qt::QueuedConnection);
+    });
+}
+
+void CBackgroundPicture::Wait()
+{
+    if (m_Thread.joinable())
+        m_Thread.join();
+}
+
+void CBackgroundPicture::Draw()
+{
+    if (!m_Image.isNull())
+        m_Image.fill(VIEW_BACKGROUND);
+    CImageSink sink(m_Image, m_Request.color);
+    CObserver observer(*this);
+    m_Outcome = RenderAnyDepth(m_Request, sink, observer);
+}
+
+QString DrawingProgressText(int rowsDone, int rows)
+{
+    const int percent = rows > 0 ? std::clamp(static_cast<int>(100.0 * rowsDone / rows), 0, 99) : 0;
+    return QStringLiteral("%1: %2%").arg(QString::fromUtf8(STATUS_DRAWING)).arg(percent);
 }

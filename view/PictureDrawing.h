@@ -4,9 +4,13 @@
 #pragma once
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 
 #include "render/PictureRequest.h"
 
@@ -28,3 +32,67 @@ QString PrepareViewImage(QImage& picture, const PictureGrid& grid, long long max
 // the wait text with the cursor hidden, the rows, then the cursor back
 // and "Ready", the texts going to `status`.
 void DrawViewPicture(const PictureRequest& request, QImage& picture, const std::function<void(const char*)>& status);
+
+// The status text of a picture drawn off the user-interface thread whose
+// drawing was stopped before it was ready.
+inline constexpr const char* STATUS_STOPPED = "Drawing stopped; the previous picture stays";
+
+// Whether the window draws the request off its user-interface thread: a
+// picture with a limit above CFractal::MAX_ITERATIONS, or one the deep
+// renderer draws. Every other picture is drawn by DrawViewPicture.
+bool DrawsInBackground(const PictureRequest& request);
+
+// The request of a picture for a given iterator, so that a picture drawn
+// off the user-interface thread gets the view's request for an iterator of
+// its own.
+using PictureRequestFor = std::function<PictureRequest(CFractal& fractal)>;
+
+// A picture drawn on a thread of its own into an image of its own, with an
+// iterator set up as the view's was when it was asked for: the view goes on
+// taking moves and settings while it is drawn, and shows it only once it is
+// whole. `watch`, when there is one, sees every block and row as the
+// drawing's own observer does (tests), from the drawing's threads.
+class CBackgroundPicture {
+public:
+    CBackgroundPicture(const CFractal& like, const PictureRequestFor& request, QImage image,
+                       IRenderObserver* watch = nullptr);
+    // Stops the drawing and waits for its thread.
+    ~CBackgroundPicture();
+    CBackgroundPicture(const CBackgroundPicture&) = delete;
+    CBackgroundPicture& operator=(const CBackgroundPicture&) = delete;
+
+    // Starts the thread; `ended` runs on `context`'s thread once the drawing
+    // has ended, whole or stopped, unless `context` is gone by then. The
+    // context must outlive this object, which waits for the thread.
+    void Start(QObject* context, std::function<void()> ended);
+    // Asks the drawing to stop: no block of work begins after this returns.
+    void Cancel() { m_bStop.store(true); }
+    bool Cancelled() const { return m_bStop.load(); }
+    // Waits for the thread (once `ended` has come, at once).
+    void Wait();
+
+    const PictureRequest& Request() const { return m_Request; }
+    // The rows the sink has taken so far, of Request().grid.rows.
+    int RowsDone() const { return m_nRowsDone.load(); }
+    // Once ended: how the drawing went, and its image.
+    RenderOutcome Outcome() const { return m_Outcome; }
+    QImage TakeImage() { return std::move(m_Image); }
+
+private:
+    class CObserver;
+    void Draw();
+
+    std::unique_ptr<CFractal> m_pFractal;
+    PictureRequest m_Request;
+    QImage m_Image;
+    IRenderObserver* m_pWatch;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<int> m_nRowsDone{0};
+    RenderOutcome m_Outcome = RenderOutcome::Stopped;
+    std::thread m_Thread;
+};
+
+// The message pane's text while a picture is drawn off the user-interface
+// thread, `rowsDone` of `rows` rows done: the wait text with the share done,
+// as zentavo-render shows it.
+QString DrawingProgressText(int rowsDone, int rows);

@@ -123,11 +123,15 @@ void CZentavoView::OnCancelMode()
 
 void CZentavoView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
-        && (m_bAcquirePoint || m_nZoomMode != 0)) {
-        OnCancelMode();
-        event->accept();
-        return;
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        const bool bArmed = m_bAcquirePoint || m_nZoomMode != 0;
+        const bool bStopped = OnStopDrawing();
+        if (bArmed)
+            OnCancelMode();
+        if (bArmed || bStopped) {
+            event->accept();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

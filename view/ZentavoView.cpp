@@ -59,9 +59,15 @@ CZentavoView::CZentavoView(IProfile& profile, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     // The pointer's pane follows the pointer with no button held.
     setMouseTracking(true);
+    // A few updates a second are enough to see a drawing move.
+    m_ProgressTimer.setInterval(250);
+    connect(&m_ProgressTimer, &QTimer::timeout, this, &CZentavoView::ShowDrawingProgress);
 }
 
-CZentavoView::~CZentavoView() = default;
+CZentavoView::~CZentavoView()
+{
+    StopBackgroundDrawing();
+}
 
 void CZentavoView::SetStatusTextHandler(StatusTextHandler handler)
 {
@@ -128,6 +134,10 @@ void CZentavoView::TakeOverSettings()
 
 void CZentavoView::RequestRepaint()
 {
+    // A picture drawn off the user-interface thread stops at once; the
+    // next OnDraw replaces it.
+    if (m_Drawing.picture)
+        m_Drawing.picture->Cancel();
     // The picture is computed by the next OnDraw, queued here and run
     // outside any paint event, so that the wait text can be painted at once;
     // the repaint it asks for afterwards only shows the new picture. A
@@ -159,7 +169,8 @@ void CZentavoView::OnFractalRedraw()
 
 void CZentavoView::OnFractalSettings()
 {
-    OnFractalSettingsCommand(this, m_Fractal, m_Profile);
+    if (OnFractalSettingsCommand(this, m_Fractal, m_Profile))
+        OnStopDrawing();
 }
 
 void CZentavoView::OnSettingsSavingmode()
@@ -181,31 +192,143 @@ void CZentavoView::OnDraw()
         // The new picture replaces the old one whole, as an erased window
         // would; a viewport that draws nothing leaves an empty view.
         const PictureGrid extent = ScreenPictureGrid(viewport, metrics);
-        const QString refusal = PrepareViewImage(m_Picture, extent, m_nMaxPicturePixels, m_PictureAllocator);
-        if (refusal.isEmpty()) {
-            PictureRequest request{m_Fractal, viewport, extent, ColorRule{g_Settings.Color}};
+        const PictureRequestFor requestFor = [&](CFractal& fractal) {
+            PictureRequest request{fractal, viewport, extent, ColorRule{g_Settings.Color}};
+            request.iterationLimit = g_Settings.Iterations;
+            request.deepZoom = g_Settings.DeepZoom;
             request.exact = ExactViewTexts();
-            DrawViewPicture(request, m_Picture, [this](const char* text) { SetStatusText(QString::fromUtf8(text)); });
-            m_DrawnViewport = viewport;
-            m_DrawnScreen = metrics;
+            return request;
+        };
+        if (DrawsInBackground(requestFor(m_Fractal))) {
+            DrawInBackground(requestFor, metrics);
         } else {
-            // The viewport goes back to the picture still shown, so that a
-            // click means the point it is on. The message waits for the
-            // event loop: this may be inside a paint.
-            if (m_DrawnViewport) {
-                m_Viewport = *m_DrawnViewport;
-                m_History.DropStepsTo(ExactViewport());
-                emit HistoryChanged();
-                UpdatePointerText();
+            // The renderer's threads are this picture's.
+            StopBackgroundDrawing();
+            const QString refusal = PrepareViewImage(m_Picture, extent, m_nMaxPicturePixels, m_PictureAllocator);
+            if (refusal.isEmpty()) {
+                DrawViewPicture(requestFor(m_Fractal), m_Picture,
+                                [this](const char* text) { SetStatusText(QString::fromUtf8(text)); });
+                m_DrawnViewport = viewport;
+                m_DrawnExactViewport = ExactViewport();
+                m_DrawnScreen = metrics;
+            } else {
+                KeepShownView();
+                // The message waits for the event loop: this may be inside a
+                // paint.
+                QMetaObject::invokeMethod(this, [refusal] { AfxMessageBox(refusal); }, Qt::QueuedConnection);
             }
-            QMetaObject::invokeMethod(this, [refusal] { AfxMessageBox(refusal); }, Qt::QueuedConnection);
+            // A pan in progress keeps moving whatever picture is there.
+            m_Pointer.PictureReplaced();
         }
-        // A pan in progress keeps moving whatever picture is there.
-        m_Pointer.PictureReplaced();
     }
     m_bDrawPending = 0;
     m_bZoomPending = 0;
     m_bInOnDraw = false;
+}
+
+void CZentavoView::KeepShownView()
+{
+    if (m_DrawnViewport) {
+        m_Viewport = *m_DrawnViewport;
+        if (m_DrawnExactViewport)
+            SetExactViewport(*m_DrawnExactViewport);
+        m_History.DropStepsTo(ExactViewport());
+        emit HistoryChanged();
+        UpdatePointerText();
+    }
+}
+
+void CZentavoView::DrawInBackground(const PictureRequestFor& request, const ScreenMetrics& metrics)
+{
+    QImage image;
+    const QString refusal = PrepareViewImage(image, request(m_Fractal).grid, m_nMaxPicturePixels, m_PictureAllocator);
+    if (!refusal.isEmpty()) {
+        // Nor does the picture on its way come, whose view is left.
+        StopBackgroundDrawing();
+        KeepShownView();
+        m_Pointer.PictureReplaced();
+        QMetaObject::invokeMethod(this, [refusal] { AfxMessageBox(refusal); }, Qt::QueuedConnection);
+        return;
+    }
+    BackgroundDrawing& next = m_Drawing.picture ? m_NextDrawing : m_Drawing;
+    next.picture = std::make_unique<CBackgroundPicture>(m_Fractal, request, std::move(image), m_pDrawingWatch);
+    next.screen = metrics;
+    next.exact = ExactViewport();
+    next.number = ++m_nDrawings;
+    SetStatusText(QString::fromUtf8(STATUS_DRAWING));
+    m_ProgressTimer.start();
+    if (&next == &m_Drawing)
+        StartDrawing();
+    else
+        m_Drawing.picture->Cancel();
+}
+
+void CZentavoView::StartDrawing()
+{
+    const unsigned number = m_Drawing.number;
+    m_Drawing.picture->Start(this, [this, number] { DrawingEnded(number); });
+}
+
+void CZentavoView::DrawingEnded(unsigned drawing)
+{
+    if (!m_Drawing.picture || m_Drawing.number != drawing)
+        return;  // stopped and dropped already
+    const std::unique_ptr<CBackgroundPicture> ended = std::move(m_Drawing.picture);
+    ended->Wait();
+    const bool bShown = !ended->Cancelled() && ended->Outcome() == RenderOutcome::Complete;
+    if (bShown) {
+        m_Picture = ended->TakeImage();
+        m_DrawnViewport = ended->Request().viewport;
+        m_DrawnExactViewport = m_Drawing.exact;
+        m_DrawnScreen = m_Drawing.screen;
+        m_Pointer.PictureReplaced();
+        update();
+    } else if (!ended->Cancelled()) {
+        // Refused: nothing of it is shown.
+        KeepShownView();
+        m_Pointer.PictureReplaced();
+    }
+    if (m_NextDrawing.picture) {
+        m_Drawing = std::move(m_NextDrawing);
+        m_NextDrawing = BackgroundDrawing{};
+        StartDrawing();
+        return;
+    }
+    m_Drawing = BackgroundDrawing{};
+    m_ProgressTimer.stop();
+    if (bShown)
+        SetStatusText(QString::fromUtf8(STATUS_READY));
+    else if (!ended->Cancelled())
+        SetStatusText(QString::fromUtf8(STATUS_STOPPED));
+}
+
+bool CZentavoView::OnStopDrawing()
+{
+    if (!m_Drawing.picture)
+        return false;
+    m_Drawing.picture->Cancel();
+    m_NextDrawing = BackgroundDrawing{};
+    m_ProgressTimer.stop();
+    KeepShownView();
+    m_Pointer.PictureReplaced();
+    update();
+    SetStatusText(QString::fromUtf8(STATUS_STOPPED));
+    return true;
+}
+
+void CZentavoView::StopBackgroundDrawing()
+{
+    // The picture's destructor stops it and waits for its thread; its end,
+    // queued already, then finds nothing.
+    m_NextDrawing = BackgroundDrawing{};
+    m_Drawing = BackgroundDrawing{};
+    m_ProgressTimer.stop();
+}
+
+void CZentavoView::ShowDrawingProgress()
+{
+    if (m_Drawing.picture && !m_Drawing.picture->Cancelled())
+        SetStatusText(DrawingProgressText(m_Drawing.picture->RowsDone(), m_Drawing.picture->Request().grid.rows));
 }
 
 void CZentavoView::paintEvent(QPaintEvent* event)

@@ -14,9 +14,11 @@
 
 #include <QImage>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "deep/Precise.h"
@@ -63,6 +65,15 @@ public:
 
     // The picture as it stands (grid-sized; may be null before any draw).
     const QImage& Picture() const { return m_Picture; }
+    // Whether a picture is being drawn off the user-interface thread
+    // (PictureDrawing.h's DrawsInBackground), or waits for the one being
+    // stopped to give the threads back. The picture shown stays until it is
+    // ready; a new move, Redraw, Draw, a Settings OK or Escape stops it.
+    bool IsDrawing() const { return m_Drawing.picture != nullptr; }
+    // Sees every block and row of the pictures drawn off the user-interface
+    // thread from the drawing's threads (tests); null for none. It must
+    // outlive those pictures.
+    void SetDrawingWatch(IRenderObserver* watch) { m_pDrawingWatch = watch; }
 
     // A picture with more pixels than this is not drawn: the previous one
     // stays, with its viewport, and a message says why. MAX_PICTURE_PIXELS
@@ -131,6 +142,10 @@ public:
     void OnFractalPasteview();
     // Escape over the view: disarms Zoom In, Zoom Out and Acquire Point.
     void OnCancelMode();
+    // Escape over the view while a picture is drawn off the user-interface
+    // thread: stops it, and the view goes back to the picture shown; false
+    // when none was being drawn.
+    bool OnStopDrawing();
 
     // The paint handler: draws the picture into the backing image when a
     // request is pending, then clears both requests.
@@ -191,6 +206,18 @@ private:
     void RequestRepaint();
     void SetStatusText(const QString& text);
     double DeviceScale() const;
+    // A move that cannot be shown: the viewport goes back to the picture
+    // still shown, so that a click means the point it is on.
+    void KeepShownView();
+    // Draws the request off the user-interface thread, once the picture
+    // being drawn there has stopped.
+    void DrawInBackground(const PictureRequestFor& request, const ScreenMetrics& metrics);
+    void StartDrawing();
+    void DrawingEnded(unsigned drawing);
+    // Stops the picture being drawn off the user-interface thread and waits
+    // for its threads, and drops the one waiting.
+    void StopBackgroundDrawing();
+    void ShowDrawingProgress();
 
     IProfile& m_Profile;
     StatusTextHandler m_StatusTextHandler;
@@ -200,6 +227,7 @@ private:
     long long m_nMaxPicturePixels = MAX_PICTURE_PIXELS;
     PictureAllocator m_PictureAllocator;
     std::optional<Viewport> m_DrawnViewport;  // the viewport m_Picture shows
+    std::optional<PreciseViewport> m_DrawnExactViewport;  // to its last digit
     std::optional<ScreenMetrics> m_DrawnScreen;  // and the screen its grid was made for
     // The folder of the last picture saved, where the save dialog opens;
     // empty before the first save (the dialog then opens in the current folder).
@@ -213,6 +241,20 @@ private:
     // What the pointer's pane says in place of the point until the next
     // move (that Deep Zoom goes further); empty for nothing.
     QString m_strPaneNotice;
+    // A picture drawn off the user-interface thread and the screen its grid
+    // is made for.
+    struct BackgroundDrawing {
+        std::unique_ptr<CBackgroundPicture> picture;
+        ScreenMetrics screen;
+        std::optional<PreciseViewport> exact;  // its view to the last digit
+        unsigned number = 0;  // tells its end from that of one dropped before
+    };
+    BackgroundDrawing m_Drawing;      // running, or stopped and ending
+    BackgroundDrawing m_NextDrawing;  // asked for while m_Drawing ends
+    unsigned m_nDrawings = 0;
+    QTimer m_ProgressTimer;
+    IRenderObserver* m_pDrawingWatch = nullptr;
+
     CPointerGesture m_Pointer;
     PointerTextHandler m_PointerTextHandler;
     QString m_strPointerText;

@@ -1,0 +1,306 @@
+// A picture of more steps than the first limit, drawn off the user-interface
+// thread: the view keeps taking events and shows the progress while it is
+// drawn, the picture shown stays until the new one is whole, and Escape, a
+// Settings OK or a new move stops it at once: no block of work begins after
+// the stop, and the next picture shown is the new view's.
+#include <QDialog>
+#include <QTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <ostream>
+
+#include "ViewFixture.h"
+#include "fractal/FractalSettings.h"
+#include "view/ImageSink.h"
+
+namespace {
+
+constexpr ScreenMetrics SCREEN{64, 36};
+const QSize VIEW_SIZE(65, 37);
+// A limit whose interior points make a picture slow to draw.
+constexpr int SLOW_LIMIT = 100000;
+// Blocks of rows from this one on wait while the watch holds the drawing.
+constexpr int HELD_FROM_ROW = 12;
+
+// What a thread's last answer of ShouldStop allows: one block of this
+// watch's picture, and whether the answer came after the test had stopped
+// the drawing.
+struct Licence {
+    const void* owner = nullptr;
+    bool granted = false;
+    bool afterStop = false;
+};
+thread_local Licence t_Licence;
+
+// Watches the view's pictures from their threads. Every block must begin
+// right after a go-on answer on its own thread that came before the test
+// stopped the drawing; while `hold` is set, the blocks of rows from
+// HELD_FROM_ROW on wait at their start until Release, so that the test's
+// events come while the picture is being drawn.
+class DrawingWatch : public IRenderObserver {
+public:
+    void BeginPicture(int) override
+    {
+        // A picture begins only once the one before has given the threads
+        // back: what the test stopped was that one.
+        stopped = false;
+        ++pictures;
+    }
+    bool ShouldStop() override
+    {
+        t_Licence = Licence{this, true, stopped.load()};
+        return false;
+    }
+    void BlockBegun(int row) override
+    {
+        if (t_Licence.owner != this || !t_Licence.granted)
+            ++unlicensed;
+        else if (t_Licence.afterStop)
+            ++afterStop;
+        t_Licence.granted = false;
+        if (row < HELD_FROM_ROW)
+            return;
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        if (!m_bHold)
+            return;
+        ++held;
+        m_Released.wait(lock, [this] { return !m_bHold; });
+    }
+
+    void Hold()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_bHold = true;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_bHold = false;
+        }
+        m_Released.notify_all();
+    }
+
+    std::atomic<bool> stopped{false};
+    std::atomic<int> pictures{0};
+    std::atomic<int> held{0};
+    std::atomic<int> unlicensed{0};
+    std::atomic<int> afterStop{0};
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Released;
+    bool m_bHold = false;
+};
+
+// Every picture the view paints, once each.
+class PaintRecorder : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QImage& picture = static_cast<const CZentavoView*>(watched)->Picture();
+        if (event->type() == QEvent::Paint && !picture.isNull()
+            && (painted.empty() || painted.back().cacheKey() != picture.cacheKey()))
+            painted.push_back(picture);
+        return false;
+    }
+
+    std::vector<QImage> painted;
+};
+
+// The core renderer's picture of g_Settings at `viewport` with `limit`.
+QImage PictureAt(const Viewport& viewport, int limit)
+{
+    auto fractal = std::make_unique<CFractal>();
+    DefineIteratorVariables(fractal->m_Engine);
+    ConfigureFractal(*fractal, g_Settings);
+    PictureRequest request{*fractal, viewport, ScreenPictureGrid(viewport, SCREEN), ColorRule{g_Settings.Color}};
+    request.iterationLimit = limit;
+    QImage image(request.grid.columns, request.grid.rows, QImage::Format_RGB32);
+    CImageSink sink(image, request.color);
+    IRenderObserver unwatched;
+    EXPECT_EQ(RenderPicture(request, sink, unwatched), RenderOutcome::Complete);
+    return image;
+}
+
+// What a user does while the slow picture is drawn.
+enum class Action {
+    Escape,
+    SettingsOk,
+    WheelNotch,
+    Back,
+    Redraw,
+};
+
+struct ActionCase {
+    const char* name;
+    Action action;
+    bool bMoves;  // a new picture is drawn, rather than the last one kept
+};
+
+const ActionCase ACTION_CASES[] = {
+    {"Escape", Action::Escape, false},
+    {"SettingsOk", Action::SettingsOk, false},
+    {"WheelNotch", Action::WheelNotch, true},
+    {"Back", Action::Back, true},
+    {"Redraw", Action::Redraw, true},
+};
+
+void PrintTo(const ActionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ViewBackgroundDrawTest : public ViewTest, public ::testing::WithParamInterface<ActionCase> {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        MakeView(true);
+        // Inside the main cardioid: every point takes all the steps.
+        g_Settings.XPos = -0.2;
+        g_Settings.YPos = 0.0;
+        g_Settings.Size = 0.25;
+        m_pView->SetDrawingWatch(&m_Watch);
+        // The picture at each "Ready", to tell which one each was.
+        m_pView->SetStatusTextHandler([this](const QString& text) {
+            m_StatusTexts << text;
+            if (text == QString::fromUtf8(STATUS_READY))
+                m_ReadyPictures.push_back(m_pView->Picture());
+        });
+        ShowView(SCREEN, VIEW_SIZE);
+        // Drawn as the Parts draw, then one wheel notch in, so that Back
+        // has a step.
+        m_pView->OnFractalDraw();
+        Settle();
+        SendWheel(QPoint(20, 15), 120);
+        Settle();
+        ASSERT_FALSE(m_pView->IsDrawing());
+        ASSERT_TRUE(m_pView->CanGoBack());
+        m_Before = m_pView->Picture().copy();
+        m_BeforeView = m_pView->m_Viewport;
+        m_StatusTexts.clear();
+        m_ReadyPictures.clear();
+        m_pView->installEventFilter(&m_Painted);
+    }
+
+    void TearDown() override
+    {
+        m_Watch.Release();
+        if (m_pView)
+            m_pView->removeEventFilter(&m_Painted);
+        ViewTest::TearDown();
+    }
+
+    // Redraw at the slow limit, held once a few rows are done.
+    void StartSlowPicture()
+    {
+        g_Settings.Iterations = SLOW_LIMIT;
+        m_Watch.Hold();
+        m_pView->OnFractalRedraw();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_Watch.held.load() > 0; }));
+        ASSERT_TRUE(m_pView->IsDrawing());
+    }
+
+    void Act(Action action)
+    {
+        switch (action) {
+        case Action::Escape:
+            QTest::keyClick(m_pView.get(), Qt::Key_Escape);
+            break;
+        case Action::SettingsOk:
+            WhenModal("QDialog", [](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+            m_pView->OnFractalSettings();
+            break;
+        case Action::WheelNotch:
+            SendWheel(QPoint(40, 20), 120);
+            break;
+        case Action::Back:
+            m_pView->OnFractalBack();
+            break;
+        case Action::Redraw:
+            m_pView->OnFractalRedraw();
+            break;
+        }
+    }
+
+    DrawingWatch m_Watch;
+    PaintRecorder m_Painted;
+    QImage m_Before;
+    Viewport m_BeforeView;
+    std::vector<QImage> m_ReadyPictures;
+};
+
+TEST_P(ViewBackgroundDrawTest, TheSlowPictureStopsAtOnceAndTheNextShownIsTheNewViews)
+{
+    const ActionCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartSlowPicture());
+    // The view took every event meanwhile; the pane shows how far it is.
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        return m_StatusTexts.size() > 1 && m_StatusTexts.back().startsWith(QString::fromUtf8(STATUS_DRAWING) + ": ");
+    })) << m_StatusTexts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(m_StatusTexts.front(), QString::fromUtf8(STATUS_DRAWING));
+    EXPECT_EQ(m_pView->Picture(), m_Before);
+
+    Act(c.action);
+    m_Watch.stopped = true;
+    // The last picture stays while the threads run out.
+    EXPECT_EQ(m_pView->Picture(), m_Before);
+    m_Watch.Release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pView->IsDrawing(); }, 60000));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(m_Watch.unlicensed.load(), 0);
+    EXPECT_EQ(m_Watch.afterStop.load(), 0);
+    if (c.bMoves) {
+        EXPECT_EQ(m_Watch.pictures.load(), 2);
+        ASSERT_EQ(m_ReadyPictures.size(), 1u);
+        const QImage expected = PictureAt(m_pView->m_Viewport, SLOW_LIMIT);
+        EXPECT_EQ(CompareTopLeft(expected, m_ReadyPictures.front()), "");
+        EXPECT_EQ(CompareTopLeft(expected, Shown()), "");
+        EXPECT_EQ(m_StatusTexts.back(), QString::fromUtf8(STATUS_READY));
+        // Nothing of the stopped picture was ever painted.
+        for (const QImage& painted : m_Painted.painted)
+            EXPECT_TRUE(painted == m_Before || CompareTopLeft(expected, painted).empty());
+    } else {
+        EXPECT_EQ(m_Watch.pictures.load(), 1);
+        EXPECT_TRUE(m_ReadyPictures.empty());
+        EXPECT_EQ(m_pView->Picture(), m_Before);
+        for (const QImage& painted : m_Painted.painted)
+            EXPECT_EQ(painted, m_Before);
+        EXPECT_EQ(m_pView->m_XPos, m_BeforeView.x);
+        EXPECT_EQ(m_pView->m_YPos, m_BeforeView.y);
+        EXPECT_EQ(m_pView->m_Size, m_BeforeView.size);
+        EXPECT_EQ(m_StatusTexts.back(), QString::fromUtf8(STATUS_STOPPED));
+    }
+    EXPECT_EQ(m_MessageBoxes, QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, ViewBackgroundDrawTest, ::testing::ValuesIn(ACTION_CASES),
+    [](const ::testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
+
+// A slow picture not stopped is shown whole, with the core renderer's
+// pixels at its limit; the cursor is never taken away meanwhile.
+TEST_F(ViewTest, ASlowPictureIsShownOnceWhole)
+{
+    MakeView(true);
+    g_Settings.XPos = -0.2;
+    g_Settings.Size = 0.25;
+    g_Settings.Iterations = SLOW_LIMIT;
+    ShowView(SCREEN, VIEW_SIZE);
+    m_pView->OnFractalDraw();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_pView->IsDrawing(); }));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pView->IsDrawing(); }, 60000));
+    QCoreApplication::processEvents();
+    const Viewport viewport{g_Settings.XPos, g_Settings.YPos, g_Settings.Size};
+    EXPECT_EQ(CompareTopLeft(PictureAt(viewport, SLOW_LIMIT), Shown()), "");
+    EXPECT_EQ(m_StatusTexts.front(), QString::fromUtf8(STATUS_DRAWING));
+    EXPECT_EQ(m_StatusTexts.back(), QString::fromUtf8(STATUS_READY));
+    EXPECT_EQ(DrawCount(), 1);
+}
+
+} // namespace
