@@ -78,19 +78,26 @@ BlaTable<Real>::BlaTable(std::span<const std::complex<double>> reference, FloatE
     m_LevelStart.reserve(64);
 
     // Each level is built from the one below in FloatExp, whatever Real is:
-    // a double table's coefficients may pass through a range it lacks.
-    std::vector<ExpStep> below(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        below[i] = SingleStep(reference[i + 1], maxDeltaC, epsilon);
-        Keep(m_Steps, below[i]);
+    // a double table's coefficients may pass through a range it lacks. The
+    // single steps are merged as they are made, so that only the level
+    // above them is held twice.
+    std::vector<ExpStep> above(size / 2);
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        const ExpStep x = SingleStep(reference[i + 1], maxDeltaC, epsilon);
+        const ExpStep y = SingleStep(reference[i + 2], maxDeltaC, epsilon);
+        Keep(m_Steps, x);
+        Keep(m_Steps, y);
+        above[i / 2] = Merged(x, y, maxDeltaC);
     }
+    if (size % 2 != 0)
+        Keep(m_Steps, SingleStep(reference[size], maxDeltaC, epsilon));
     m_LevelStart.push_back(m_Steps.size());
     for (size /= 2; size > 0; size /= 2) {
-        for (std::size_t j = 0; j < size; ++j) {
-            below[j] = Merged(below[2 * j], below[2 * j + 1], maxDeltaC);
-            Keep(m_Steps, below[j]);
-        }
+        for (std::size_t j = 0; j < size; ++j)
+            Keep(m_Steps, above[j]);
         m_LevelStart.push_back(m_Steps.size());
+        for (std::size_t j = 0; j < size / 2; ++j)
+            above[j] = Merged(above[2 * j], above[2 * j + 1], maxDeltaC);
     }
 }
 
