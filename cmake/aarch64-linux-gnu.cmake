@@ -14,14 +14,22 @@ set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 
 set(ZENTAVO_AARCH64_ROOT /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH ${ZENTAVO_AARCH64_ROOT})
+# Debian's multiarch packages of the target (libmpfr-dev:arm64 and the GMP
+# under it) live in the host's /usr: their libraries in
+# /usr/lib/aarch64-linux-gnu, gmp.h in /usr/include/aarch64-linux-gnu and
+# mpfr.h, the same for every architecture, in /usr/include (which the cross
+# compiler searches last). The host's root as a second root reaches them:
+# the searches look into lib/aarch64-linux-gnu and include/aarch64-linux-gnu
+# (CMAKE_LIBRARY_ARCHITECTURE), never into the host's x86_64 folders.
+set(CMAKE_FIND_ROOT_PATH ${ZENTAVO_AARCH64_ROOT} /)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # ctest and the test discovery start the programs through qemu, which finds
-# the ARM loader and libraries under the root given with -L.
+# the ARM loader and libraries under the root given with -L, and where a
+# file is not there (the multiarch MPFR and GMP), on the host's own path.
 find_program(ZENTAVO_QEMU_AARCH64 NAMES qemu-aarch64 qemu-aarch64-static NO_CMAKE_FIND_ROOT_PATH)
 if(ZENTAVO_QEMU_AARCH64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ZENTAVO_QEMU_AARCH64} -L ${ZENTAVO_AARCH64_ROOT})

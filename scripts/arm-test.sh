@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Cross-compiles the core folders (expr fractal render picture) and their
-# tests that need no Qt for 64-bit ARM Linux with Debian's
+# Cross-compiles the core folders (expr fractal render deep picture) and
+# their tests that need no Qt for 64-bit ARM Linux with Debian's
 # g++-aarch64-linux-gnu, with a GoogleTest built from Debian's sources by the
 # same compiler, and runs the tests under qemu-aarch64 with Debian's ARM
 # libraries (/usr/aarch64-linux-gnu) as their root. No x86 intrinsics build
-# there: this proves the portable kernels against the plain loop. PNG is
-# left out, as in the Windows build: the ARM libpng would need a second
-# architecture in the machine's package system. The test command runs it;
-# by hand: bash scripts/arm-test.sh
+# there: this proves the portable kernels against the plain loop. The deep
+# zoom's MPFR is Debian's multiarch libmpfr-dev:arm64 (the arm64
+# architecture added to the machine's package system, as scripts/setup.sh
+# does), so deep/ and its tests build whole. PNG is left out, as in the
+# Windows build. The test command runs it; by hand: bash scripts/arm-test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,11 +22,21 @@ if [ ! -f /usr/src/googletest/CMakeLists.txt ]; then
   echo "GoogleTest's sources are missing: bash scripts/setup.sh installs googletest" >&2
   exit 1
 fi
+if [ ! -f /usr/lib/aarch64-linux-gnu/libmpfr.so ] || [ ! -f /usr/include/aarch64-linux-gnu/gmp.h ]; then
+  echo "The ARM MPFR is missing: bash scripts/setup.sh adds the arm64 architecture and installs libmpfr-dev:arm64" >&2
+  exit 1
+fi
 
 build=build/aarch64
 cmake -G Ninja -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
   -DZENTAVO_BUILD_GUI=OFF -DZENTAVO_BUILD_BENCH=OFF -DZENTAVO_GTEST_SOURCE_DIR=/usr/src/googletest \
   -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON >/dev/null
+# A build without MPFR would pass while leaving the deep zoom's MPFR part
+# and its tests out.
+if ! grep -q '^MPFR_LIBRARY:FILEPATH=/usr/lib/aarch64-linux-gnu/' "$build/CMakeCache.txt"; then
+  echo "The ARM build did not find the ARM MPFR in /usr/lib/aarch64-linux-gnu" >&2
+  exit 1
+fi
 cmake --build "$build" -j "$(nproc)"
 
 status=0

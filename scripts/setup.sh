@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
   libpng-dev
+  # The deep zoom's arbitrary precision (deep/).
+  libmpfr-dev
   # Formulas compiled to machine code (render/FormulaJit.cpp); without it
   # the build runs them in the per-operation kernel.
   libasmjit-dev
@@ -26,8 +28,10 @@ packages=(
   # (scripts/windows-test.sh); wine gives the "wine" command for wine64.
   g++-mingw-w64-x86-64-posix googletest wine64 wine
   # The core cross-built for 64-bit ARM and its tests run under qemu
-  # (scripts/arm-test.sh), GoogleTest from the same googletest sources.
-  g++-aarch64-linux-gnu qemu-user
+  # (scripts/arm-test.sh), GoogleTest from the same googletest sources, and
+  # the target's MPFR from Debian's multiarch archive (arm64 is added as a
+  # foreign architecture below when it is missing).
+  g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64
   # The fuzz harnesses (scripts/fuzz.sh): libclang-rt-14-dev holds libFuzzer
   # and the sanitizer runtimes, which --no-install-recommends leaves out.
   clang-14 libclang-rt-14-dev
@@ -54,5 +58,8 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
+if printf '%s\n' "${missing[@]}" | grep -q ':arm64$' && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${sudo[@]}" dpkg --add-architecture arm64
+fi
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

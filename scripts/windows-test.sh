@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Cross-compiles the core folders (expr fractal render picture) and their
-# tests that need no Qt for 64-bit Windows with Debian's MinGW-w64, with a
-# GoogleTest built from Debian's sources by the same compiler, and runs the
-# tests under Wine (headless, a Wine folder inside build/mingw), each test
-# program through scripts/wine-run.sh, which tells a failure of Wine from a
-# failed test. The test command runs it; by hand: bash scripts/windows-test.sh
+# Cross-compiles the core folders (expr fractal render deep picture) and
+# their tests that need no Qt for 64-bit Windows with Debian's MinGW-w64,
+# with a GoogleTest built from Debian's sources by the same compiler, and
+# runs the tests under Wine (headless, a Wine folder inside build/mingw),
+# each test program through scripts/wine-run.sh, which tells a failure of
+# Wine from a failed test. Debian has no MPFR for MinGW-w64: deep/ builds
+# here without it, only its parts that need none (the extended-exponent
+# type, the approximation table) and their tests, and a deep view is drawn
+# with doubles. The test command runs it; by hand: bash scripts/windows-test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
