@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "deep/DecimalText.h"
+#include "deep/DeepRender.h"
 #include "render/PictureGrid.h"
 
 namespace {
@@ -50,6 +51,10 @@ TEST(DepthLineTest, WheelNotchesFromTheDefaultViewCrossTheLineOnce)
     for (int notch = 0; notch < 120; ++notch) {
         const bool resolves = DoubleResolves(view, grid);
         EXPECT_EQ(resolves, DoubleResolves(RequestFor(fractal, view)));
+        // The renderer's choice is the same line, so that the window's
+        // moves and its pictures change over at one view.
+        EXPECT_EQ(ChooseRenderer(RequestFor(fractal, view)),
+                  resolves ? RendererChoice::Doubles : RendererChoice::Deep);
         if (crossedAt < 0 && !resolves) {
             crossedAt = notch;
             EXPECT_GT(view.size, 1.4e-13);
