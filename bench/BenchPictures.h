@@ -37,11 +37,11 @@ inline Grid MakeGrid(const Viewport& viewport)
 
 inline const Viewport VIEWS[] = {{0.0, 0.0, 2.0}, {-0.1, 0.0, 0.2}};
 
-inline int64_t LaneSteps(const std::vector<int>& counts)
+inline int64_t LaneSteps(const std::vector<int>& counts, int limit = CFractal::MAX_ITERATIONS)
 {
     int64_t steps = 0;
     for (int count : counts)
-        steps += count < 0 ? CFractal::MAX_ITERATIONS : count + 1;
+        steps += count < 0 ? limit : count + 1;
     return steps;
 }
 

@@ -65,6 +65,50 @@ BENCHMARK(BM_RowKernel)
     ->Args({1, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
+// The row kernel under iteration limits other than the default, one thread:
+// the points that never escape take the whole limit, those at the edge
+// some of it. Arguments: view, limit.
+void BM_RowKernelLimit(benchmark::State& state)
+{
+    const Grid grid = MakeGrid(VIEWS[state.range(0)]);
+    const int limit = static_cast<int>(state.range(1));
+    CFractal fractal;
+    SetUpFractal(fractal, FRACTAL_MANDELBROT);
+    BatchProgram program;
+    BuildBatchProgram(fractal.m_Engine, program);
+    const std::unique_ptr<KernelScratch> scratch(new KernelScratch);
+    const RowKernelFn kernel = SelectRowKernel();
+    RowTask task;
+    task.type = FRACTAL_MANDELBROT;
+    task.xs = grid.xs.data();
+    task.n = static_cast<int>(grid.xs.size());
+    task.threshold = EscapeThreshold(2.0);
+    task.limit = limit;
+    task.program = &program;
+    // Every eighth row: the long limits would take long for the whole picture.
+    std::vector<double> ys;
+    for (size_t row = 0; row < grid.ys.size(); row += 8)
+        ys.push_back(grid.ys[row]);
+    std::vector<int> counts(grid.xs.size() * ys.size());
+    for (size_t row = 0; row < ys.size(); ++row) {
+        task.y = ys[row];
+        kernel(task, *scratch, counts.data() + row * grid.xs.size());
+    }
+    std::vector<int> rowCounts(grid.xs.size());
+    for (auto _ : state) {
+        for (double y : ys) {
+            task.y = y;
+            kernel(task, *scratch, rowCounts.data());
+            benchmark::DoNotOptimize(rowCounts.data());
+        }
+    }
+    ReportLaneSteps(state, LaneSteps(counts, limit));
+}
+BENCHMARK(BM_RowKernelLimit)
+    ->ArgNames({"view", "limit"})
+    ->ArgsProduct({{0, 1}, {2, 50, 200, 1000, 10000}})
+    ->Unit(benchmark::kMillisecond);
+
 // Formulas that are not z*z + c: the per-operation kernel of the traced
 // program, or the program's machine code where there is one. Arguments:
 // view; formula (0 "z = z * z * z + c", 1 "z = (z * z + c) / (z - c)");
