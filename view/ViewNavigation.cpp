@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "deep/DecimalText.h"
+#include "deep/DeepRenderer.h"
 #include "deep/DepthLine.h"
 #include "fractal/FractalSettings.h"
 #include "view/PointerText.h"
@@ -40,6 +41,8 @@ Viewport NearestDoubles(const PreciseViewport& view)
 // The text that takes the point's place in the pane while the view lies
 // deeper than doubles go, with deep zoom off.
 constexpr const char* PANE_DEEPER = "Deeper than doubles resolve: Fractal > Deep Zoom goes further";
+// And with deep zoom on, for a formula the deep renderer does not draw.
+constexpr const char* PANE_NOT_COVERED = "Deep Zoom does not cover this formula: drawn with doubles";
 
 } // namespace
 
@@ -80,14 +83,26 @@ bool CZentavoView::MovesExactly() const
     return g_Settings.DeepZoom && !DoubleResolves(ExactViewport(), Grid());
 }
 
+void CZentavoView::UpdatePaneNotice()
+{
+    // Below the line: without deep zoom, where to go further; with it, a
+    // formula it leaves to the doubles.
+    m_strPaneNotice.clear();
+    const GridHalves grid = Grid();
+    if (!CanMapPixels(grid))
+        return;
+    if (!g_Settings.DeepZoom) {
+        if (ShowsPicture(m_Viewport) && !DoubleResolves(m_Viewport, grid))
+            m_strPaneNotice = QString::fromLatin1(PANE_DEEPER);
+    } else if (!DoubleResolves(ExactViewport(), grid) && !DeepCoversFractal(m_Fractal)) {
+        m_strPaneNotice = QString::fromLatin1(PANE_NOT_COVERED);
+    }
+}
+
 void CZentavoView::MovedFrom(const PreciseViewport& before, ViewportMove move)
 {
     m_History.Record(before, ExactViewport(), move);
-    // Without deep zoom, a move that takes the pixel step below what
-    // doubles resolve says where to go further, until the next move.
-    m_strPaneNotice.clear();
-    if (!g_Settings.DeepZoom && ShowsPicture(m_Viewport) && CanMapPixels(Grid()) && !DoubleResolves(m_Viewport, Grid()))
-        m_strPaneNotice = QString::fromLatin1(PANE_DEEPER);
+    UpdatePaneNotice();
     emit HistoryChanged();
     UpdatePointerText();
 }
@@ -158,7 +173,7 @@ void CZentavoView::GoToHistoryStep(const std::optional<PreciseViewport>& target)
     if (!target)
         return;
     SetExactViewport(*target);
-    m_strPaneNotice.clear();
+    UpdatePaneNotice();
     emit HistoryChanged();
     UpdatePointerText();
     m_bZoomPending = 1;

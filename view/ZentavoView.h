@@ -193,6 +193,8 @@ private:
     // Whether a move from the view now is made in exact numbers: deep zoom
     // on and the view below the line.
     bool MovesExactly() const;
+    // What the pointer's pane says in place of the point after a move.
+    void UpdatePaneNotice();
     // After a move from `before`: the history and the pointer's pane.
     void MovedFrom(const PreciseViewport& before, ViewportMove move);
     // Shows the viewport a Back or Forward step gave (nothing when the
@@ -239,7 +241,8 @@ private:
     // Every step exact: a deep view comes back to its last digit.
     CBasicViewportHistory<CPrecise> m_History;
     // What the pointer's pane says in place of the point until the next
-    // move (that Deep Zoom goes further); empty for nothing.
+    // move (that Deep Zoom goes further, or does not cover the formula);
+    // empty for nothing.
     QString m_strPaneNotice;
     // A picture drawn off the user-interface thread and the screen its grid
     // is made for.

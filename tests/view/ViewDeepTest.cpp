@@ -18,6 +18,7 @@
 #include "ViewFixture.h"
 #include "deep/DecimalText.h"
 #include "fractal/ExactView.h"
+#include "fractal/FractalKinds.h"
 #include "fractal/FractalSettings.h"
 
 namespace {
@@ -317,4 +318,33 @@ TEST_F(ViewDeepTest, CopyAndPasteCarryTheDeepViewToItsLastDigit)
     QCoreApplication::processEvents();
     ASSERT_EQ(m_MessageBoxes.size(), 1);
     EXPECT_TRUE(m_MessageBoxes[0].contains(QStringLiteral("pictures nothing")));
+}
+
+TEST_F(ViewDeepTest, BelowTheLineAFormulaDeepZoomDoesNotDrawIsSaidUntilTheNextMove)
+{
+    MakeView();
+    g_Settings.DeepZoom = true;
+    g_Settings.Type = FRACTAL_MANDELBROT_GENERIC;
+    g_Settings.Function = "z = z * z * z + c";
+    SetSettingsViewport(g_Settings, Viewport{-0.75, 0.1, std::ldexp(1.0, -50)});
+    m_pView->SetHistoryClock([this] { return m_dNow; });
+    ShowView(SCREEN, VIEW_SIZE);
+    m_pView->OnFractalDraw();
+    Settle();
+    PointerAt(QPoint(50, 20));
+    EXPECT_TRUE(m_pView->PointerText().contains(QStringLiteral("does not cover"))) << m_pView->PointerText().toStdString();
+    // Back to a view above the line: the point again.
+    m_pView->OnFractalBack();
+    Settle();
+    PointerAt(QPoint(51, 20));
+    EXPECT_FALSE(m_pView->PointerText().contains(QStringLiteral("does not cover")));
+    EXPECT_TRUE(m_pView->PointerText().contains(QStringLiteral("size"))) << m_pView->PointerText().toStdString();
+    // The formula deep zoom draws says nothing of the kind below the line.
+    g_Settings.Function = "z = z * z + c";
+    m_pView->OnFractalForward();
+    Settle();
+    m_pView->OnFractalDraw();
+    Settle();
+    PointerAt(QPoint(50, 21));
+    EXPECT_FALSE(m_pView->PointerText().contains(QStringLiteral("does not cover"))) << m_pView->PointerText().toStdString();
 }
