@@ -14,16 +14,20 @@
 #include <cfloat>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <span>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "deep/Bla.h"
 #include "deep/DecimalText.h"
 #include "deep/Perturbation.h"
 #include "deep/Precise.h"
@@ -32,6 +36,13 @@
 #include "render/WorkerPool.h"
 
 namespace {
+
+// The table's epsilon: the dropped z^2 stays below 2^-53 of a skip's
+// linear part, a double's own rounding, so that a skip moves a difference
+// no more than stepping it one by one in doubles does.
+// (The table's own default, 2^-32, moved counts by hundreds of steps on
+// pixels of the tests' deep views.)
+constexpr double DEEP_BLA_EPSILON = 0x1p-53;
 
 // Pixels one piece of work computes, and the rows of the ring a thread.
 constexpr int PIECE_COLUMNS = 32;
@@ -108,6 +119,9 @@ struct References {
     // The Julia kinds' orbit from 0; empty for the Mandelbrot kinds, whose
     // start orbit begins there.
     std::vector<std::complex<double>> fromZero;
+    // Both in long double as well, where differences are taken in it.
+    std::vector<std::complex<long double>> wideStart;
+    std::vector<std::complex<long double>> wideFromZero;
 };
 
 // The last few views' orbits.
@@ -120,6 +134,11 @@ public:
             if (entry.key == key)
                 return entry.references;
         return nullptr;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Entries.clear();
     }
     void Keep(const ReferenceKey& key, std::shared_ptr<const References> references)
     {
@@ -147,7 +166,7 @@ enum class OrbitResult { Done, Stopped };
 // the first value whose modulus passes the bound, or through z_limit.
 OrbitResult ComputeOrbit(mpfr_srcptr zr0, mpfr_srcptr zi0, mpfr_srcptr cr, mpfr_srcptr ci, int limit, double bound,
     mpfr_prec_t precision, IRenderObserver& observer, long long& reported, long long total,
-    std::vector<std::complex<double>>& orbit)
+    std::vector<std::complex<double>>& orbit, std::vector<std::complex<long double>>& wide)
 {
     Mp zr(precision), zi(precision), rr(precision), ii(precision), ri(precision);
     mpfr_set(zr.get(), zr0, MPFR_RNDN);
@@ -155,6 +174,8 @@ OrbitResult ComputeOrbit(mpfr_srcptr zr0, mpfr_srcptr zi0, mpfr_srcptr cr, mpfr_
     orbit.clear();
     orbit.reserve(static_cast<std::size_t>(limit) + 1);
     orbit.emplace_back(mpfr_get_d(zr.get(), MPFR_RNDN), mpfr_get_d(zi.get(), MPFR_RNDN));
+    wide.clear();
+    wide.emplace_back(mpfr_get_ld(zr.get(), MPFR_RNDN), mpfr_get_ld(zi.get(), MPFR_RNDN));
     for (int n = 0; n < limit; ++n) {
         mpfr_sqr(rr.get(), zr.get(), MPFR_RNDN);
         mpfr_sqr(ii.get(), zi.get(), MPFR_RNDN);
@@ -166,6 +187,7 @@ OrbitResult ComputeOrbit(mpfr_srcptr zr0, mpfr_srcptr zi0, mpfr_srcptr cr, mpfr_
         const double re = mpfr_get_d(zr.get(), MPFR_RNDN);
         const double im = mpfr_get_d(zi.get(), MPFR_RNDN);
         orbit.emplace_back(re, im);
+        wide.emplace_back(mpfr_get_ld(zr.get(), MPFR_RNDN), mpfr_get_ld(zi.get(), MPFR_RNDN));
         if (std::sqrt(re * re + im * im) > bound)
             break;
         if ((n + 1) % REFERENCE_REPORT_STEPS == 0) {
@@ -195,6 +217,16 @@ long double ToReal<long double>(mpfr_srcptr value)
 
 // Offsets from the centre of `count` pixels: centre - S * span / split +
 // k * (2S / split), each rounded once from the reference's precision.
+template <>
+FloatExp ToReal<FloatExp>(mpfr_srcptr value)
+{
+    if (mpfr_zero_p(value))
+        return FloatExp(0.0);
+    long exponent = 0;
+    const double mantissa = mpfr_get_d_2exp(&exponent, value, MPFR_RNDN);
+    return FromMantissaExponent(mantissa, exponent);
+}
+
 template <class Real>
 std::vector<Real> AxisOffsets(mpfr_srcptr size, long long split, long long span, long long count,
     mpfr_prec_t precision)
@@ -214,29 +246,69 @@ std::vector<Real> AxisOffsets(mpfr_srcptr size, long long split, long long span,
     return offsets;
 }
 
+// The table type over a difference type: none for long double.
+template <class Real>
+struct TableFor {
+    using Type = NoSkipTable;
+};
+template <>
+struct TableFor<double> {
+    using Type = BlaTable<double>;
+};
+template <>
+struct TableFor<FloatExp> {
+    using Type = BlaTable<FloatExp>;
+};
+template <class Real>
+using TableOf = typename TableFor<Real>::Type;
+
 template <class Real>
 struct DeepPicture {
     PerturbedOrbits orbits;
     bool julia = false;
+    // The tables of skipped steps over the start and the rebase orbit,
+    // where the type has them and they are asked for; null otherwise.
+    const TableOf<Real>* startTable = nullptr;
+    const TableOf<Real>* rebaseTable = nullptr;
     std::vector<Real> xs;  // per column
     std::vector<Real> ys;  // per row
     int columns = 0;
     int rows = 0;
 };
 
+inline FloatExp WidenedReal(double x)
+{
+    return FloatExp(x);
+}
+
+inline FloatExp WidenedReal(long double x)
+{
+    int exponent = 0;
+    const long double mantissa = std::frexp(x, &exponent);
+    return FromMantissaExponent(static_cast<double>(mantissa), exponent);
+}
+
+inline FloatExp WidenedReal(FloatExp x)
+{
+    return x;
+}
+
 template <class Real>
 int PixelCount(const DeepPicture<Real>& picture, int column, int row)
 {
     const Real dx = picture.xs[static_cast<std::size_t>(column)];
     const Real dy = picture.ys[static_cast<std::size_t>(row)];
-    PerturbedCount result = picture.julia ? PerturbPixel<Real>(picture.orbits, dx, dy, Real(0.0), Real(0.0))
-                                          : PerturbPixel<Real>(picture.orbits, Real(0.0), Real(0.0), dx, dy);
+    PerturbedCount result = picture.julia
+        ? PerturbPixel<Real, TableOf<Real>>(picture.orbits, dx, dy, Real(0.0), Real(0.0), picture.startTable,
+              picture.rebaseTable)
+        : PerturbPixel<Real, TableOf<Real>>(picture.orbits, Real(0.0), Real(0.0), dx, dy, picture.startTable,
+              picture.rebaseTable);
     if (result.glitched) {
         g_Glitches.fetch_add(1, std::memory_order_relaxed);
-        const long double wx = dx;
-        const long double wy = dy;
-        result = picture.julia ? PerturbPixel<long double>(picture.orbits, wx, wy, 0.0L, 0.0L)
-                               : PerturbPixel<long double>(picture.orbits, 0.0L, 0.0L, wx, wy);
+        const FloatExp wx = WidenedReal(dx);
+        const FloatExp wy = WidenedReal(dy);
+        result = picture.julia ? PerturbPixel<FloatExp>(picture.orbits, wx, wy, FloatExp(0.0), FloatExp(0.0))
+                               : PerturbPixel<FloatExp>(picture.orbits, FloatExp(0.0), FloatExp(0.0), wx, wy);
     }
     return result.count;
 }
@@ -427,19 +499,42 @@ private:
 
 template <class Real>
 bool DrawRows(const std::shared_ptr<const References>& references, bool julia, const PictureRequest& request,
-    const PixelLayout& layout, mpfr_srcptr size, mpfr_prec_t precision, IRowSink& sink, IRenderObserver& observer)
+    const PixelLayout& layout, mpfr_srcptr size, mpfr_prec_t precision, bool approximation, IRowSink& sink,
+    IRenderObserver& observer)
 {
     DeepPicture<Real> picture;
     picture.julia = julia;
-    picture.orbits.start = OrbitView{references->start.data(), static_cast<int>(references->start.size())};
+    picture.orbits.start = OrbitView{references->start.data(), references->wideStart.data(),
+        static_cast<int>(references->start.size())};
     const auto& zero = julia ? references->fromZero : references->start;
-    picture.orbits.rebase = OrbitView{zero.data(), static_cast<int>(zero.size())};
+    const auto& wideZero = julia ? references->wideFromZero : references->wideStart;
+    picture.orbits.rebase = OrbitView{zero.data(), wideZero.data(), static_cast<int>(zero.size())};
     picture.orbits.limit = request.iterationLimit;
     picture.orbits.bound = request.fractal.m_Bound;
     picture.columns = static_cast<int>(layout.columns);
     picture.rows = static_cast<int>(layout.rows);
     picture.xs = AxisOffsets<Real>(size, layout.splitX, layout.spanX, layout.columns, precision);
     picture.ys = AxisOffsets<Real>(size, layout.splitY, layout.splitY, layout.rows, precision);
+    // The tables depend on the picture's largest |dc| (its corners), so
+    // they are made for each picture; a few milliseconds beside the orbit.
+    std::unique_ptr<TableOf<Real>> startTable;
+    std::unique_ptr<TableOf<Real>> rebaseTable;
+    if constexpr (!std::is_same_v<TableOf<Real>, NoSkipTable>) {
+        if (approximation) {
+            observer.Stage(RenderStage::Table, 0, 1);
+            const FloatExp cornerX = std::max(Abs(FloatExp(picture.xs.front())), Abs(FloatExp(picture.xs.back())));
+            const FloatExp cornerY = std::max(Abs(FloatExp(picture.ys.front())), Abs(FloatExp(picture.ys.back())));
+            const FloatExp maxDeltaC = julia ? FloatExp(0.0) : Sqrt(cornerX * cornerX + cornerY * cornerY);
+            startTable = std::make_unique<TableOf<Real>>(
+                std::span<const std::complex<double>>(references->start), maxDeltaC, DEEP_BLA_EPSILON);
+            if (julia)
+                rebaseTable = std::make_unique<TableOf<Real>>(
+                    std::span<const std::complex<double>>(references->fromZero), FloatExp(0.0), DEEP_BLA_EPSILON);
+            picture.startTable = startTable.get();
+            picture.rebaseTable = julia ? rebaseTable.get() : startTable.get();
+            observer.Stage(RenderStage::Table, 1, 1);
+        }
+    }
     int threads = request.options.threads;
     if (threads <= 0)
         threads = UsableCpuCount();
@@ -460,10 +555,19 @@ bool IsSquareFormula(const std::string& text)
 
 DeltaType DeltaTypeForStep(long stepExponent)
 {
-    // A double's differences keep their 53 bits down to 2^-1022; the
-    // margin leaves room for differences far smaller than a pixel (a
-    // pixel near the reference) before they fall into the subnormals.
-    return stepExponent > -1022 + 80 ? DeltaType::Double : DeltaType::LongDouble;
+    // Long double wherever it is wider than a double (x86's 80 bits, a
+    // quad), with the reference rounded to it too: the reference's
+    // rounding to doubles moved counts of pixels whose orbits pass near
+    // 0 (four of the benchmark location's 2304 at 263,010 steps, by 1 to
+    // 22; none in long double). A type keeps its bits down to its least
+    // normal exponent; the margin leaves room for differences far smaller
+    // than a pixel (a pixel near the reference) before they fall into the
+    // subnormals. Below that, FloatExp.
+    constexpr long MARGIN = 80;
+    using Long = std::numeric_limits<long double>;
+    if (Long::digits > std::numeric_limits<double>::digits)
+        return stepExponent > Long::min_exponent + MARGIN ? DeltaType::LongDouble : DeltaType::FloatExp;
+    return stepExponent > std::numeric_limits<double>::min_exponent + MARGIN ? DeltaType::Double : DeltaType::FloatExp;
 }
 
 bool DeepCoversFractal(const CFractal& fractal)
@@ -475,6 +579,11 @@ bool DeepCoversFractal(const CFractal& fractal)
         return true;
     return fractal.m_CompiledFunction.has_value() && fractal.m_CompileResult == ERR_NONE
         && IsSquareFormula(*fractal.m_CompiledFunction);
+}
+
+void ForgetDeepReferences()
+{
+    g_Cache.Clear();
 }
 
 long long DeepGlitchCount()
@@ -525,15 +634,15 @@ RenderOutcome RenderDeep(const PictureRequest& request, IRowSink& sink, IRenderO
             mpfr_set_d(ci.get(), fractal.m_Constant.im, MPFR_RNDN);
             mpfr_set_zero(zero.get(), 1);
             result = ComputeOrbit(x, y, cr.get(), ci.get(), request.iterationLimit, fractal.m_Bound,
-                precision, observer, reported, total, made->start);
+                precision, observer, reported, total, made->start, made->wideStart);
             if (result == OrbitResult::Done)
                 result = ComputeOrbit(zero.get(), zero.get(), cr.get(), ci.get(), request.iterationLimit,
-                    fractal.m_Bound, precision, observer, reported, total, made->fromZero);
+                    fractal.m_Bound, precision, observer, reported, total, made->fromZero, made->wideFromZero);
         } else {
             Mp zero(precision);
             mpfr_set_zero(zero.get(), 1);
             result = ComputeOrbit(zero.get(), zero.get(), x, y, request.iterationLimit, fractal.m_Bound,
-                precision, observer, reported, total, made->start);
+                precision, observer, reported, total, made->start, made->wideStart);
         }
         if (result == OrbitResult::Stopped) {
             observer.EndPicture();
@@ -545,9 +654,18 @@ RenderOutcome RenderDeep(const PictureRequest& request, IRowSink& sink, IRenderO
     }
 
     const DeltaType type = options.chooseType ? DeltaTypeForStep(stepExponent) : options.type;
-    const bool complete = type == DeltaType::Double
-        ? DrawRows<double>(references, julia, request, layout, size, precision, sink, observer)
-        : DrawRows<long double>(references, julia, request, layout, size, precision, sink, observer);
+    bool complete = false;
+    switch (type) {
+    case DeltaType::Double:
+        complete = DrawRows<double>(references, julia, request, layout, size, precision, options.approximation, sink, observer);
+        break;
+    case DeltaType::LongDouble:
+        complete = DrawRows<long double>(references, julia, request, layout, size, precision, options.approximation, sink, observer);
+        break;
+    case DeltaType::FloatExp:
+        complete = DrawRows<FloatExp>(references, julia, request, layout, size, precision, options.approximation, sink, observer);
+        break;
+    }
     observer.EndPicture();
     return complete ? RenderOutcome::Complete : RenderOutcome::Stopped;
 }

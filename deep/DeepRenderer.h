@@ -9,13 +9,17 @@
 // The number types a pixel's differences can be held in.
 enum class DeltaType {
     Double,
-    LongDouble,
+    LongDouble,  // where it has more bits and exponent than a double
+    FloatExp,    // a double's mantissa with an exponent of its own
 };
 
 struct DeepOptions {
     // The differences' type; unset, the narrowest that holds the view's.
     bool chooseType = true;
     DeltaType type = DeltaType::Double;
+    // Steps skipped by the bilinear approximation table (Bla.h); off,
+    // every step is taken one by one.
+    bool approximation = true;
 };
 
 // The differences' type of a view whose pixel step is 2^stepExponent
@@ -38,6 +42,10 @@ bool DeepCoversFractal(const CFractal& fractal);
 // from the centre rounded once into the differences' type.
 RenderOutcome RenderDeep(const PictureRequest& request, IRowSink& sink, IRenderObserver& observer,
     const DeepOptions& options = DeepOptions());
+
+// Empties the kept reference orbits: the next picture computes its own
+// (a benchmark's timing of a whole first picture).
+void ForgetDeepReferences();
 
 // Pixels whose differences could not go on in their type and were drawn
 // again in a wider one, since the program began: the glitch test's count.

@@ -24,6 +24,8 @@ RenderOutcome RenderDeep(const PictureRequest& request, IRowSink& sink, IRenderO
     return RenderOutcome::Refused;
 }
 
+void ForgetDeepReferences() {}
+
 long long DeepGlitchCount()
 {
     return 0;

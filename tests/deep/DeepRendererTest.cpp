@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <iostream>
 #include <string>
 
@@ -73,12 +74,46 @@ TEST(DeepRenderer, EqualsThePlainLoopWithLongDoubleDifferences)
         ExpectMatchesPlainLoop(test, options);
 }
 
-TEST(DeepRenderer, TakesTheNarrowestTypeThatHoldsTheStep)
+TEST(DeepRenderer, EqualsThePlainLoopWithDoubleDifferencesWithAndWithoutTheTable)
 {
-    EXPECT_EQ(DeltaTypeForStep(-60), DeltaType::Double);
-    EXPECT_EQ(DeltaTypeForStep(-900), DeltaType::Double);
-    EXPECT_EQ(DeltaTypeForStep(-1000), DeltaType::LongDouble);
-    EXPECT_EQ(DeltaTypeForStep(-3400), DeltaType::LongDouble);
+    for (const bool table : {false, true}) {
+        DeepOptions options;
+        options.chooseType = false;
+        options.type = DeltaType::Double;
+        options.approximation = table;
+        for (const DeepCase& test : SMALL_CASES)
+            if (test.view.size != std::string("1e-300"))
+                ExpectMatchesPlainLoop(test, options);
+    }
+}
+
+TEST(DeepRenderer, EqualsThePlainLoopWithoutTheTable)
+{
+    DeepOptions options;
+    options.approximation = false;
+    for (const DeepCase& test : SMALL_CASES)
+        ExpectMatchesPlainLoop(test, options);
+}
+
+TEST(DeepRenderer, EqualsThePlainLoopWithExtendedExponentDifferences)
+{
+    DeepOptions options;
+    options.chooseType = false;
+    options.type = DeltaType::FloatExp;
+    for (const DeepCase& test : SMALL_CASES)
+        ExpectMatchesPlainLoop(test, options);
+}
+
+TEST(DeepRenderer, TakesTheWidestHardwareTypeThatHoldsTheStep)
+{
+    const bool wide = std::numeric_limits<long double>::digits > std::numeric_limits<double>::digits;
+    const DeltaType near = wide ? DeltaType::LongDouble : DeltaType::Double;
+    EXPECT_EQ(DeltaTypeForStep(-60), near);
+    EXPECT_EQ(DeltaTypeForStep(-900), near);
+    EXPECT_EQ(DeltaTypeForStep(-1000), wide ? DeltaType::LongDouble : DeltaType::FloatExp);
+    EXPECT_EQ(DeltaTypeForStep(-3400), wide ? DeltaType::LongDouble : DeltaType::FloatExp);
+    EXPECT_EQ(DeltaTypeForStep(-17000), DeltaType::FloatExp);
+    EXPECT_EQ(DeltaTypeForStep(-200000), DeltaType::FloatExp);
 }
 
 TEST(DeepRenderer, CoversTheSquareFormulaOnly)
