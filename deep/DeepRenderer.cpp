@@ -274,6 +274,8 @@ struct DeepPicture {
     std::vector<Real> ys;  // per row
     int columns = 0;
     int rows = 0;
+    // Pixels of this picture drawn again in FloatExp.
+    mutable std::atomic<long long> glitches{0};
 };
 
 inline FloatExp WidenedReal(double x)
@@ -305,6 +307,7 @@ int PixelCount(const DeepPicture<Real>& picture, int column, int row)
               picture.rebaseTable);
     if (result.glitched) {
         g_Glitches.fetch_add(1, std::memory_order_relaxed);
+        picture.glitches.fetch_add(1, std::memory_order_relaxed);
         const FloatExp wx = WidenedReal(dx);
         const FloatExp wy = WidenedReal(dy);
         result = picture.julia ? PerturbPixel<FloatExp>(picture.orbits, wx, wy, FloatExp(0.0), FloatExp(0.0))
@@ -539,7 +542,9 @@ bool DrawRows(const std::shared_ptr<const References>& references, bool julia, c
     if (threads <= 0)
         threads = UsableCpuCount();
     DeepRows<Real> rows(picture, threads, observer);
-    return rows.Run(sink, observer, threads);
+    const bool complete = rows.Run(sink, observer, threads);
+    observer.Stage(RenderStage::Glitches, picture.glitches.load(), layout.columns * layout.rows);
+    return complete;
 }
 
 bool IsSquareFormula(const std::string& text)
@@ -648,10 +653,12 @@ RenderOutcome RenderDeep(const PictureRequest& request, IRowSink& sink, IRenderO
             observer.EndPicture();
             return RenderOutcome::Stopped;
         }
-        observer.Stage(RenderStage::Reference, total, total);
         references = made;
         g_Cache.Keep(key, references);
     }
+    // Also for a kept one: the stage is done.
+    const long long orbitSteps = static_cast<long long>(request.iterationLimit) * (julia ? 2 : 1);
+    observer.Stage(RenderStage::Reference, orbitSteps, orbitSteps);
 
     const DeltaType type = options.chooseType ? DeltaTypeForStep(stepExponent) : options.type;
     bool complete = false;

@@ -278,6 +278,60 @@ TEST(DeepRenderer, BeginsNoBlockOnceStopped)
     }
 }
 
+// Tells the stages as they come.
+class CStageLog : public IRenderObserver {
+public:
+    void Stage(RenderStage stage, long long done, long long total) override
+    {
+        stages.push_back({stage, done, total});
+    }
+    struct Entry {
+        RenderStage stage;
+        long long done;
+        long long total;
+    };
+    std::vector<Entry> stages;
+};
+
+// Under an infinite bound no orbit escapes, and every difference grows
+// until a double cannot hold it: each such pixel is drawn again in FloatExp
+// (which overflows too, later), and the picture says how many there were.
+TEST(DeepRenderer, TellsThePixelsDrawnAgainInAWiderType)
+{
+    DeepCase test{"unbounded", 0, {"0", "1", "1e-20", 8, 4, 3000}};
+    test.view.bound = std::numeric_limits<double>::infinity();
+    for (const DeltaType type : {DeltaType::Double, DeltaType::LongDouble}) {
+        CFractal fractal;
+        ConfigureKind(fractal, test);
+        const PictureRequest request = DeepRequest(fractal, test);
+        CCountsSink sink(8, 4);
+        CStageLog log;
+        DeepOptions options;
+        options.chooseType = false;
+        options.type = type;
+        ASSERT_EQ(RenderDeep(request, sink, log, options), RenderOutcome::Complete);
+        ASSERT_FALSE(log.stages.empty());
+        EXPECT_EQ(log.stages.back().stage, RenderStage::Glitches);
+        // The pixel at the centre is the reference itself.
+        EXPECT_GE(log.stages.back().done, 31);
+        EXPECT_LE(log.stages.back().done, 32);
+        EXPECT_EQ(log.stages.back().total, 32);
+        EXPECT_EQ(sink.counts, MpfrPlainCounts(test.view, PlainPrecision(test.view)));
+        EXPECT_EQ(log.stages.front().stage, RenderStage::Reference);
+    }
+    // A picture whose differences all fit has none.
+    CFractal fractal;
+    const DeepCase fits{"", 0, {"0", "1", "1e-20", 8, 4, 3000}};
+    ConfigureKind(fractal, fits);
+    const PictureRequest request = DeepRequest(fractal, fits);
+    CCountsSink sink(8, 4);
+    CStageLog log;
+    ASSERT_EQ(RenderDeep(request, sink, log), RenderOutcome::Complete);
+    ASSERT_FALSE(log.stages.empty());
+    EXPECT_EQ(log.stages.back().stage, RenderStage::Glitches);
+    EXPECT_EQ(log.stages.back().done, 0);
+}
+
 TEST(DeepRenderer, HandsTheRowsOverInOrderOnAnyThreads)
 {
     const DeepCase test{"", 0, {"0", "1", "1e-25", 40, 30, 2000}};
