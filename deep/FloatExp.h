@@ -71,6 +71,11 @@ public:
     }
     explicit operator double() const { return ToDouble(); }
 
+    // The same test under the standard name, found by argument-dependent
+    // lookup, for a loop written once over doubles and FloatExp
+    // (`using std::isfinite; isfinite(x)`).
+    friend bool isfinite(FloatExp x) { return x.IsFinite(); }
+
     bool IsZero() const { return m_Mantissa == 0.0; }
     bool IsFinite() const { return m_Exponent != SPECIAL_EXPONENT; }
     bool IsNan() const { return m_Mantissa != m_Mantissa; }

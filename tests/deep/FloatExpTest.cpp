@@ -60,6 +60,9 @@ TEST(FloatExpTest, ADoubleIsHeldExactlyAndComesBackAsItWas)
         }
         EXPECT_EQ(f.IsNan(), std::isnan(x));
         EXPECT_EQ(f.IsFinite(), std::isfinite(x));
+        using std::isfinite;
+        EXPECT_EQ(isfinite(f), isfinite(x));
+        EXPECT_EQ(isfinite(Ldexp(f, 5000)), isfinite(x));
     }
 }
 
