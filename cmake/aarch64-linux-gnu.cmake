@@ -30,7 +30,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # ctest and the test discovery start the programs through qemu, which finds
 # the ARM loader and libraries under the root given with -L, and where a
 # file is not there (the multiarch MPFR and GMP), on the host's own path.
+# The loader searches the multiarch folder (/lib/aarch64-linux-gnu) before
+# its root's lib, and Debian's libmpfr-dev:arm64 brings libc6:arm64 there:
+# the cross loader would take that other build's C library, and a program
+# hangs in its first new thread. The root's lib goes first, so loader and
+# C library are always one build.
 find_program(ZENTAVO_QEMU_AARCH64 NAMES qemu-aarch64 qemu-aarch64-static NO_CMAKE_FIND_ROOT_PATH)
 if(ZENTAVO_QEMU_AARCH64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZENTAVO_QEMU_AARCH64} -L ${ZENTAVO_AARCH64_ROOT})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZENTAVO_QEMU_AARCH64} -L ${ZENTAVO_AARCH64_ROOT}
+      -E LD_LIBRARY_PATH=${ZENTAVO_AARCH64_ROOT}/lib)
 endif()
