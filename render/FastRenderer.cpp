@@ -36,6 +36,7 @@ RowsDrawn DrawWithKernels(const PictureRequest& request, IRowSink& sink, IRender
     }
     picture.top = request.grid.top;
     picture.dy = request.grid.dy;
+    picture.firstRow = request.grid.firstRow;
     picture.columns = static_cast<int>(picture.xs.size());
     picture.rows = request.grid.rows > 0 ? request.grid.rows : 0;
     if (picture.columns == 0 || picture.rows == 0) {

@@ -74,8 +74,9 @@ bool GridIsDrawable(const PictureGrid& grid)
         return false;
     // Along an axis the coordinates run from the first to the last, so
     // these are finite when every point is.
-    const double corners[] = {grid.left, grid.top, GridCoordinate(grid.left, grid.dx, grid.columns - 1),
-                              GridCoordinate(grid.top, grid.dy, grid.rows - 1), grid.dx, grid.dy};
+    const double corners[] = {grid.left, GridCoordinate(grid.top, grid.dy, grid.firstRow),
+                              GridCoordinate(grid.left, grid.dx, grid.columns - 1),
+                              GridCoordinate(grid.top, grid.dy, grid.firstRow + grid.rows - 1), grid.dx, grid.dy};
     for (const double value : corners)
         if (!std::isfinite(value))
             return false;
@@ -99,4 +100,12 @@ int DistinctPrefix(const std::vector<double>& values)
         if (std::memcmp(&values[k], &values[k - 1], sizeof(double)) == 0)
             return static_cast<int>(k);
     return static_cast<int>(values.size());
+}
+
+PictureGrid GridRows(const PictureGrid& grid, int first, int count)
+{
+    PictureGrid band = grid;
+    band.firstRow = grid.firstRow + first;
+    band.rows = count;
+    return band;
 }

@@ -63,6 +63,10 @@ struct PictureGrid {
     double left = 0.0;
     double top = 0.0;
     GridSteps steps = GridSteps::Added;
+    // Of a Multiplied grid cut from a taller one (GridRows): row r lies at
+    // GridCoordinate(top, dy, firstRow + r), as it does in the whole grid,
+    // so that a band of rows drawn alone has the same points. 0 otherwise.
+    long long firstRow = 0;
 };
 
 // The k-th coordinate of a Multiplied axis.
@@ -74,7 +78,15 @@ inline double GridCoordinate(double first, double step, long long k)
 // One axis of a grid walked from its first coordinate, as `steps` says.
 class GridWalk {
 public:
-    GridWalk(double first, double step, GridSteps steps) : m_First(first), m_Step(step), m_Value(first), m_Steps(steps) {}
+    // `start`: the index of the first coordinate, for a Multiplied axis.
+    GridWalk(double first, double step, GridSteps steps, long long start = 0)
+        : m_First(first),
+          m_Step(step),
+          m_Value(start == 0 || steps == GridSteps::Added ? first : GridCoordinate(first, step, start)),
+          m_K(start),
+          m_Steps(steps)
+    {
+    }
     double Value() const { return m_Value; }
     void Next()
     {
@@ -86,7 +98,7 @@ private:
     double m_First;
     double m_Step;
     double m_Value;
-    long long m_K = 0;
+    long long m_K;
     GridSteps m_Steps;
 };
 
@@ -121,6 +133,10 @@ PictureGrid PosterPictureGrid(const Viewport& viewport, int columns, int rows, P
 // and its columns and rows at least one: what a poster needs to be a
 // picture of the plane.
 bool GridIsDrawable(const PictureGrid& grid);
+
+// Rows `first` to `first + count - 1` of a Multiplied grid, as a grid of
+// their own whose points are those rows' points of the whole.
+PictureGrid GridRows(const PictureGrid& grid, int first, int count);
 
 // The most pixels a picture may have, in the window and in zentavo-render.
 // A deep zoom can give a picture up to twice as wide and high as the screen

@@ -14,7 +14,7 @@ RenderOutcome RenderPicturePlainFrom(const PictureRequest& request, int firstRow
     } catch (const std::bad_alloc&) {
         return RenderOutcome::Refused;
     }
-    GridWalk y(grid.top, grid.dy, grid.steps);
+    GridWalk y(grid.top, grid.dy, grid.steps, grid.firstRow);
     for (int row = 0; row < grid.rows; ++row, y.Next()) {
         if (row < firstRow)
             continue;

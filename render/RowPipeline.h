@@ -13,10 +13,11 @@
 struct KernelPicture {
     std::vector<double> xs;
     // Every row's y for an Added grid; empty for a Multiplied one, whose
-    // rows lie at GridCoordinate(top, dy, row).
+    // rows lie at GridCoordinate(top, dy, firstRow + row).
     std::vector<double> ys;
     double top = 0.0;
     double dy = 0.0;
+    long long firstRow = 0;  // the grid's
     int columns = 0;        // xs.size()
     int rows = 0;
     // The columns (rows) past these repeat the last point: the additions
@@ -38,7 +39,7 @@ int BlockColumns(int iterationLimit);
 // The y of a row of the picture.
 inline double RowY(const KernelPicture& picture, int row)
 {
-    return picture.ys.empty() ? GridCoordinate(picture.top, picture.dy, row) : picture.ys[static_cast<std::size_t>(row)];
+    return picture.ys.empty() ? GridCoordinate(picture.top, picture.dy, picture.firstRow + row) : picture.ys[static_cast<std::size_t>(row)];
 }
 
 enum class RowsDrawn {

@@ -171,6 +171,43 @@ TEST(PosterGrid, EveryRendererDrawsTheIteratorsCountsAtTheMappedPoints)
     }
 }
 
+// A band of rows cut from a poster's grid and drawn alone has the counts
+// of those rows in the whole picture, by every renderer: a poster drawn in
+// bands, or continued, is the same picture.
+TEST(PosterGrid, RowsCutFromTheGridAreThoseRowsOfTheWhole)
+{
+    const Renderer renderers[] = {{"Plain", false, 1}, {"FastOneThread", true, 1}, {"FastFourThreads", true, 4}};
+    const GridCase c = GRID_CASES[1];  // 9 x 31, stretched
+    const struct {
+        int first;
+        int count;
+    } bands[] = {{0, 31}, {0, 1}, {7, 13}, {30, 1}, {12, 19}};
+    CFractal reference;
+    DefineIteratorVariables(reference.m_Engine);
+    std::vector<int> whole;
+    for (int r = 0; r < c.rows; ++r)
+        for (int k = 0; k < c.columns; ++k)
+            whole.push_back(reference.Iterate(ExpectedPoint(c, k, r)));
+    const PictureGrid grid = PosterPictureGrid(c.viewport, c.columns, c.rows, c.shape);
+    for (const auto& band : bands) {
+        const PictureGrid cut = GridRows(grid, band.first, band.count);
+        EXPECT_TRUE(GridIsDrawable(cut));
+        for (const Renderer& renderer : renderers) {
+            SCOPED_TRACE(std::to_string(band.first) + "+" + std::to_string(band.count) + " " + renderer.name);
+            CFractal fractal;
+            DefineIteratorVariables(fractal.m_Engine);
+            PictureRequest request(fractal, c.viewport, cut, ColorRule{1});
+            request.options.fast = renderer.fast;
+            request.options.threads = renderer.threads;
+            CountSink sink(cut);
+            ASSERT_EQ(RenderPicture(request, sink, sink), RenderOutcome::Complete);
+            ASSERT_EQ(sink.rows.size(), static_cast<std::size_t>(band.count));
+            const auto from = whole.begin() + static_cast<std::ptrdiff_t>(band.first) * c.columns;
+            EXPECT_EQ(sink.pixels, std::vector<int>(from, from + static_cast<std::ptrdiff_t>(band.count) * c.columns));
+        }
+    }
+}
+
 // The case below the doubles' spacing only shows a copied point if its
 // counts differ from column to column; they must, or the test above
 // proves nothing there.
