@@ -106,10 +106,11 @@ void BM_PngPieces(benchmark::State& state)
         CWholeFile file;
         if (!file.BeginInFolder(Folder(), {}))
             std::abort();
-        CPosterPngStream stream(file, {}, {PNG_DEFAULT_LEVEL, static_cast<int>(state.range(0))});
-        if (!stream.Begin(WIDTH, HEIGHT, {}))
+        const std::unique_ptr<IRowStream> stream =
+            BeginPosterPng(file, {}, {PNG_DEFAULT_LEVEL, static_cast<int>(state.range(0))}, WIDTH, HEIGHT, {});
+        if (!stream)
             std::abort();
-        WriteRows(stream);
+        WriteRows(*stream);
         file.Abandon();
     }
     Report(state);

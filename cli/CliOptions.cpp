@@ -196,6 +196,13 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     const QCommandLineOption compression(QStringLiteral("compression"),
         QStringLiteral("Compression level of a PNG image, 0 (none, fastest) to 9 (smallest) (default 6)."),
         QStringLiteral("0-9"));
+    const QCommandLineOption band(QStringLiteral("band"),
+        QStringLiteral("Draw only band K of N (K from 0 to N - 1) of a --width x --height poster, into the band file "
+                       "--output, for --join."),
+        QStringLiteral("K/N"));
+    const QCommandLineOption join(QStringLiteral("join"),
+        QStringLiteral("Join the band files given after the options (every band of one poster, once) into the PNG "
+                       "image --output, without compressing anything again."));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("The file to write (replaced when it exists)."), QStringLiteral("file"));
     const QCommandLineOption folder(QStringLiteral("folder"),
@@ -209,7 +216,7 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
 
     parser.addOptions({help, type, x, y, size, iterations, deep, bound, constant, function, color, palette, colorRule, density, offset,
                        logScale, interior, listPalettes, screen, width, height, pixels, viewFrom, bits, format,
-                       threads, compression, output, folder, noProfile, check, version});
+                       threads, compression, band, join, output, folder, noProfile, check, version});
     if (helpText != nullptr)
         *helpText = parser.helpText().toStdString();
 
@@ -217,7 +224,7 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
         *error = parser.errorText().toStdString();
         return false;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    if (!parser.isSet(join) && !parser.positionalArguments().isEmpty()) {
         *error = "Unexpected argument " + Quoted(parser.positionalArguments().constFirst())
                + " (options start with --).";
         return false;
@@ -471,6 +478,34 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
             return false;
         }
         result.compression = text.toInt();
+    }
+
+    if (parser.isSet(band)) {
+        static const QRegularExpression form(QStringLiteral("^([0-9]{1,10})/([0-9]{1,10})$"));
+        const QString text = parser.values(band).constLast().trimmed();
+        const QRegularExpressionMatch match = form.match(text);
+        const long long k = match.hasMatch() ? match.captured(1).toLongLong() : -1;
+        const long long n = match.hasMatch() ? match.captured(2).toLongLong() : 0;
+        if (n < 1 || n > MAX_POSTER_SIDE || k < 0 || k >= n) {
+            *error = "--band takes K/N, a band K from 0 to N - 1 of N from 1 to " + std::to_string(MAX_POSTER_SIDE)
+                   + ", not " + Quoted(parser.values(band).constLast()) + ".";
+            return false;
+        }
+        if (!parser.isSet(width) || !parser.isSet(output)) {
+            *error = "--band draws a band of a --width and --height poster into the file --output; give those too.";
+            return false;
+        }
+        result.band = static_cast<int>(k);
+        result.bands = static_cast<int>(n);
+    }
+    if (parser.isSet(join)) {
+        result.bJoin = true;
+        result.joinFiles = parser.positionalArguments();
+        if (result.joinFiles.isEmpty() || !parser.isSet(output) || parser.isSet(band)) {
+            *error = "--join takes the band files after the options and writes the file --output; give both, and no "
+                     "--band.";
+            return false;
+        }
     }
 
     if (parser.isSet(output) && parser.isSet(folder)) {

@@ -57,6 +57,14 @@ struct CliRequest {
     // --compression: zlib's level of a PNG image, 0 to 9; without it
     // libpng's own for a screen's picture, PNG_DEFAULT_LEVEL for a poster.
     std::optional<int> compression;
+    // --band K/N: only band K (0 to N - 1) of the poster's pieces, into a
+    // band file (--output).
+    std::optional<int> band;
+    int bands = 0;
+    // --join: the band files given after the options, joined into the
+    // PNG image of --output.
+    bool bJoin = false;
+    QStringList joinFiles;
     QString output;  // the file to write, as given
     QString folder;  // or the folder of an automatic name
     bool bNoProfile = false;

@@ -1,5 +1,6 @@
 #include "cli/RenderCli.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 #include <charconv>
@@ -14,6 +15,7 @@
 #include "cli/ArgumentBytes.h"
 #include "cli/CliOptions.h"
 #include "cli/PictureSink.h"
+#include "cli/PosterRun.h"
 #include "cli/ReadOnlyProfile.h"
 #include "cli/RenderProgress.h"
 #include "cli/ViewFile.h"
@@ -26,6 +28,7 @@
 #include "picture/AutoSavePath.h"
 #include "picture/BitmapFormat.h"
 #include "picture/PictureStream.h"
+#include "picture/PngPieces.h"
 #include "picture/SavePicture.h"
 #include "profile/QSettingsProfile.h"
 #include "deep/DeepRender.h"
@@ -242,6 +245,50 @@ std::string CurrentFolder()
     return error ? std::string(".") : PathBytes(current);
 }
 
+// What makes a poster's bytes, digested: the program and its version, the
+// command line without what only says where the file goes or how many
+// threads make it, the PNG's head (the view text: the settings from the
+// profile and the options, the grid), the level and the palette's stops.
+PictureDigest PosterDigest(const QStringList& args, const std::vector<uint8_t>& head, int level,
+                           const PaletteRule* palette)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto add = [&hash](const std::string& text) {
+        hash.addData(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+        hash.addData(QByteArrayView("\0", 1));
+    };
+    add("Zentavo poster 1");
+    add(SoftwareText());
+    static const char* const SPLIT_OFF[] = {"--output", "-o", "--threads", "--band", "--folder"};
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const std::string arg = ArgumentBytes(args[i]);
+        bool bSplitOff = false;
+        for (const char* name : SPLIT_OFF) {
+            if (arg == name) {
+                bSplitOff = true;
+                ++i;  // and its value
+            } else if (arg.rfind(std::string(name) + "=", 0) == 0) {
+                bSplitOff = true;
+            }
+        }
+        if (!bSplitOff)
+            add(arg);
+    }
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(head.data()), static_cast<qsizetype>(head.size())));
+    add(std::to_string(level));
+    if (palette != nullptr) {
+        add(palette->palette.Name());
+        for (const Rgb8& stop : palette->palette.Stops())
+            add(std::to_string(stop.r) + "," + std::to_string(stop.g) + "," + std::to_string(stop.b));
+        add(ShortestText(palette->density) + " " + ShortestText(palette->offset) + " "
+            + std::to_string(palette->logScale) + " " + std::to_string(palette->interior));
+    }
+    const QByteArray result = hash.result();
+    PictureDigest digest{};
+    std::copy(result.begin(), result.begin() + static_cast<qsizetype>(digest.size()), digest.begin());
+    return digest;
+}
+
 } // namespace
 
 static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream& err, const CliEnvironment& env)
@@ -258,6 +305,18 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     if (request.bVersion) {
         out << "Zentavo Version " ZENTAVO_VERSION "\n" << std::flush;
         return CLI_OK;
+    }
+
+    if (request.bJoin) {
+        std::vector<std::string> bands;
+        for (const QString& file : request.joinFiles)
+            bands.push_back(ArgumentBytes(file));
+        const std::string outputPath = ArgumentBytes(request.output);
+        const std::string problem = JoinBands(bands, outputPath);
+        if (!problem.empty())
+            return Fail(err, CLI_FAILED, problem);
+        out << OneLine(outputPath) << '\n' << std::flush;
+        return out ? CLI_OK : Fail(err, CLI_FAILED, "The picture was written to " + outputPath + ", but its path could not be printed.");
     }
 
     if (request.bListPalettes) {
@@ -422,7 +481,8 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
             << OneLine("note: deep zoom does not cover the formula " + Quoted(settings.Function)
                        + "; the picture is drawn with doubles, which do not resolve its pixels")
             << '\n' << std::flush;
-    const PictureFormat format = CliPictureFormat(request);
+    // A band file holds a PNG image's pieces, whatever its name.
+    const PictureFormat format = request.band && !request.format ? PictureFormat::Png : CliPictureFormat(request);
     if (format == PictureFormat::Bitmap) {
         const uint64_t bytes = BitmapFileBytes(extent.columns, extent.rows, static_cast<unsigned>(request.bits));
         if (bytes > MAX_BITMAP_FILE_BYTES)
@@ -436,6 +496,42 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
 
     if (format == PictureFormat::Bitmap && request.compression)
         return Fail(err, CLI_BAD_USAGE, "--compression sets the level of a PNG image; a bitmap is not compressed.");
+    if (format == PictureFormat::Bitmap && request.band)
+        return Fail(err, CLI_BAD_USAGE, "--band draws a band of a PNG image; give --format png.");
+
+    // A poster's PNG image under a chosen name is kept piece by piece until
+    // it is complete, so that a run started again goes on where one killed
+    // stopped; a band goes into a band file. Both draw bands of rows cut
+    // from the grid, which the double renderer draws; a deep zoom's picture
+    // is drawn whole.
+    if (request.band && choice == RendererChoice::Deep)
+        return Fail(err, CLI_BAD_USAGE, "--band draws bands of pictures of doubles; this view needs deep zoom.");
+    if (poster && format == PictureFormat::Png && !bAutomatic && choice != RendererChoice::Deep) {
+        const std::vector<PngText> posterTexts = PictureTexts(FormatViewText(settings, viewport, screen, poster));
+        std::string problem;
+        PosterJob job;
+        job.head = PngHeadBytes(extent.columns, extent.rows, posterTexts, &problem);
+        if (job.head.empty())
+            return Fail(err, CLI_FAILED, "cannot write " + outputPath + ": " + problem);
+        PictureRequest picture = makeRequest(extent);
+        CRenderProgress progress(err, env.bErrIsTerminal, env.clock);
+        progress.ShowBar(extent.columns);
+        job.picture = &picture;
+        job.level = request.compression.value_or(PNG_DEFAULT_LEVEL);
+        job.threads = request.threads > 0 ? request.threads : UsableCpuCount();
+        job.digest = PosterDigest(args, job.head, job.level, paletteRule.get());
+        job.observer = &progress;
+        const SavePlan plan = PlanChosenSave(outputPath, format);
+        if (!plan.ok)
+            return Fail(err, CLI_FAILED, plan.error);
+        problem = request.band ? RunBand(job, *request.band, request.bands, outputPath) : RunKeptPoster(job, outputPath);
+        if (!problem.empty())
+            return Fail(err, CLI_FAILED, problem);
+        out << OneLine(plan.path) << '\n' << std::flush;
+        if (!out)
+            return Fail(err, CLI_FAILED, "The picture was written to " + plan.path + ", but its path could not be printed.");
+        return CLI_OK;
+    }
 
     std::string failure;
     const BitmapReport report = [&failure](const BitmapFailure& what) {

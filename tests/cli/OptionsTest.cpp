@@ -234,6 +234,17 @@ TEST(CliArguments, RefuseABadCommandLineWithOneLine)
         {"--compression", "-1"},
         {"--compression", "fast"},
         {"--compression", ""},
+        {"--width", "9", "--height", "9", "--output", "b", "--band", "1/1"},
+        {"--width", "9", "--height", "9", "--output", "b", "--band", "0/0"},
+        {"--width", "9", "--height", "9", "--output", "b", "--band", "-1/2"},
+        {"--width", "9", "--height", "9", "--output", "b", "--band", "one/two"},
+        {"--width", "9", "--height", "9", "--output", "b", "--band", "2"},
+        {"--output", "b", "--band", "0/2"},
+        {"--width", "9", "--height", "9", "--band", "0/2"},
+        {"--join", "--output", "p.png"},
+        {"--join", "b0", "b1"},
+        {"--join", "b0", "--band", "0/2", "--output", "p.png"},
+        {"b0", "b1", "--output", "p.png"},
     };
     for (const QStringList& options : bad) {
         std::string error;

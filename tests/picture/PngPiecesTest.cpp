@@ -102,18 +102,18 @@ bool Stream(const std::string& path, const std::vector<uint8_t>& bgr, int width,
     CWholeFile file;
     if (!file.Begin(path, ExistingFile::Replace, report))
         return false;
-    CPosterPngStream stream(file, report, options);
-    if (!stream.Begin(width, height, TEXTS))
+    const std::unique_ptr<IRowStream> stream = BeginPosterPng(file, report, options, width, height, TEXTS);
+    if (!stream)
         return false;
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
     for (int r : order) {
-        uint8_t* at = stream.Row(r);
+        uint8_t* at = stream->Row(r);
         if (at == nullptr)
             return false;
         std::copy(bgr.begin() + static_cast<std::ptrdiff_t>(rowBytes * r),
                   bgr.begin() + static_cast<std::ptrdiff_t>(rowBytes * (r + 1)), at);
     }
-    return stream.Finish() && file.Commit();
+    return stream->Finish() && file.Commit();
 }
 
 std::vector<int> AllRows(int height)
