@@ -35,6 +35,10 @@ packages=(
   # The fuzz harnesses (scripts/fuzz.sh): libclang-rt-14-dev holds libFuzzer
   # and the sanitizer runtimes, which --no-install-recommends leaves out.
   clang-14 libclang-rt-14-dev
+  # A poster's bands spread over the batch engines (scripts/batch/), tried
+  # for real: GNU Parallel, also over ssh to an sshd of the test's own, and
+  # a single-node Slurm with munge; python3 finds the tests a free port.
+  parallel openssh-server openssh-client slurm-wlm munge python3
 )
 
 missing=()
