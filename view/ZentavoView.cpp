@@ -14,6 +14,7 @@
 #include <string>
 
 #include "deep/DecimalText.h"
+#include "deep/DeepRender.h"
 #include "dialogs/DialogCommands.h"
 #include "dialogs/MessageBox.h"
 #include "expr/ExpressionEngine.h"
@@ -191,7 +192,12 @@ void CZentavoView::OnDraw()
         const Viewport viewport = m_Viewport;
         // The new picture replaces the old one whole, as an erased window
         // would; a viewport that draws nothing leaves an empty view.
-        const PictureGrid extent = ScreenPictureGrid(viewport, metrics);
+        // A deep picture has the grid's 2 * halfW columns and 2 * halfH
+        // rows, each point computed from its number, as zentavo-render
+        // draws it: the doubles' additions no longer walk across a view
+        // that deep.
+        PictureGrid extent = PosterPictureGrid(viewport, 2 * (metrics.width / 2), 2 * (metrics.height / 2),
+                                               PixelShape::Stretched);
         const PictureRequestFor requestFor = [&](CFractal& fractal) {
             PictureRequest request{fractal, viewport, extent, ColorRule{g_Settings.Color}};
             request.iterationLimit = g_Settings.Iterations;
@@ -199,6 +205,8 @@ void CZentavoView::OnDraw()
             request.exact = ExactViewTexts();
             return request;
         };
+        if (ChooseRenderer(requestFor(m_Fractal)) != RendererChoice::Deep)
+            extent = ScreenPictureGrid(viewport, metrics);
         if (DrawsInBackground(requestFor(m_Fractal))) {
             DrawInBackground(requestFor, metrics);
         } else {

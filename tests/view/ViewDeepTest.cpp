@@ -43,6 +43,16 @@ protected:
         Settle();
     }
 
+    // Served, and every picture drawn off the user-interface thread ended:
+    // a deep picture that could not be drawn would take the view back to
+    // the picture shown.
+    void Settle()
+    {
+        ViewTest::Settle();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pView->IsDrawing(); }, 60000)) << "a drawing never ended";
+        QCoreApplication::processEvents();
+    }
+
     // One wheel notch of its own: well apart from the one before.
     void Notch(QPoint at, int delta = NOTCH)
     {
