@@ -27,6 +27,13 @@ class StopFlag : public IRenderObserver {
 public:
     bool ShouldStop() override { return stop.load(); }
     void BlockBegun(int) override { ++blocksBegun; }
+    // Until `blocks` have begun, or the picture has ended without them.
+    void WaitForBlocks(int blocks) const
+    {
+        while (blocksBegun.load() < blocks && !ended.load())
+            std::this_thread::yield();
+    }
+    std::atomic<bool> ended{false};  // the renderer has returned
     std::atomic<bool> stop{false};
     std::atomic<int> blocksBegun{0};
 };
@@ -48,9 +55,11 @@ void BM_StopADrawing(benchmark::State& state)
     for (auto _ : state) {
         StopFlag observer;
         RenderOutcome outcome = RenderOutcome::Complete;
-        std::thread drawing([&] { outcome = RenderAnyDepth(request, sink, observer); });
-        while (observer.blocksBegun.load() < blocksBefore)
-            std::this_thread::yield();
+        std::thread drawing([&] {
+            outcome = RenderAnyDepth(request, sink, observer);
+            observer.ended = true;
+        });
+        observer.WaitForBlocks(blocksBefore);
         const auto asked = std::chrono::steady_clock::now();
         observer.stop = true;
         drawing.join();
