@@ -291,10 +291,6 @@ void CZentavoView::DrawingEnded(unsigned drawing)
         m_DrawnScreen = m_Drawing.screen;
         m_Pointer.PictureReplaced();
         update();
-    } else if (!ended->Cancelled()) {
-        // Refused: nothing of it is shown.
-        KeepShownView();
-        m_Pointer.PictureReplaced();
     }
     if (m_NextDrawing.picture) {
         m_Drawing = std::move(m_NextDrawing);
