@@ -214,6 +214,9 @@ PROFILES = [
     (4, 3, b"w", b"[Other\\Sec]\nKey=v\n[Zentavo]\nSize=1.000000\n"),
     (0, 0, b"a,b", b"[Zentavo]\njust words\n\n  \nSize=1.000000\n=no key\n"),
     (2, 4, b"@x", b"top=1\n[General]\na=\"x, y\"\n[%General]\nb=@@z\n"),
+    # A section whose name ends in a backslash lists a key with "//" in it,
+    # which a lookup reaches as the key without them.
+    (2, 4, b"@x", b"top=1\n[General\\\na=\"x, y\"\n[%General]\nb=@@z\n"),
     (0, 0, b"z = z * z + c", b"[Zentavo]\nFunction=\"z = z * z + c\"\nPath=/home/user/a,b\nE=\"\\x1f\\\"\\\\\"\n"),
     (5, 1, b"\xff\xc3", b"[Zentavo]\nName=caf\xc3\xa9 \xff\xfe\nSize =  1.000000 \t\n"),
     (3, 2, b" a ", b"[Zentavo]\r\nSize=1.000000"),
