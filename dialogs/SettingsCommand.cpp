@@ -23,8 +23,10 @@ void FillSettingsValues(CSettingsValues& values, const FractalSettings& settings
     values.m_strFunction = settings.Function;
 }
 
-void TakeOverSettings(const CSettingsValues& values, FractalSettings& settings, CFractal& fractal,
-    IProfile& profile)
+namespace {
+
+void TakeOverFields(const CSettingsValues& values, const FractalSettings& previous, FractalSettings& settings,
+    CFractal& fractal, IProfile& profile)
 {
     CComplexParser parser;
     settings.Percentage = values.m_nZoomRate;
@@ -38,6 +40,9 @@ void TakeOverSettings(const CSettingsValues& values, FractalSettings& settings, 
     if (ScanHex(values.m_strColor.c_str(), &color))
         settings.Color = static_cast<int>(color);
 
+    // The exact view follows the fields: a field that still gives the
+    // double of its exact text keeps every digit of it.
+    KeepExactView(previous, settings);
     SaveDrawingSettings(settings, profile);
 
     // The Mandelbrot kinds have no constant: their (disabled) field is ignored.
@@ -68,4 +73,16 @@ void TakeOverSettings(const CSettingsValues& values, FractalSettings& settings, 
         trial.Function = settings.Function;
         ConfigureFractal(fractal, trial);
     }
+}
+
+} // namespace
+
+void TakeOverSettings(const CSettingsValues& values, FractalSettings& settings, CFractal& fractal,
+    IProfile& profile)
+{
+    const FractalSettings previous = settings;
+    TakeOverFields(values, previous, settings, fractal, profile);
+    // The keys beside the Parts' come after all of theirs, and only where
+    // they changed, so that a profile that never used them keeps its bytes.
+    SaveChangedSettings(previous, settings, profile);
 }

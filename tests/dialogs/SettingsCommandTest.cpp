@@ -216,3 +216,45 @@ TEST_F(SettingsCommandTest, TooLongFormulaIsReportedAndNothingIsLost)
 }
 
 } // namespace
+
+// With deep zoom on, an OK that brings back the double of a field's exact
+// text keeps every digit of it and writes no new key; a field changed to
+// another double takes that double's shortest text, written after the
+// Parts' keys.
+TEST_F(SettingsCommandTest, AnOkKeepsAnExactTextWhileItsFieldGivesItsDouble)
+{
+    const std::string longX = "-0.500000000000000000000000000000000000000000000000000000123";
+    const std::string tinySize = "1.25e-1000";
+    m_Settings.DeepZoom = true;
+    m_Settings.ExactX = longX;
+    m_Settings.ExactSize = tinySize;
+    m_Settings.Size = 0.0;
+    FillSettingsValues(m_Values, m_Settings);
+    Accept();
+    EXPECT_EQ(m_Settings.ExactX, longX);
+    EXPECT_EQ(m_Settings.ExactSize, tinySize);
+    EXPECT_EQ(WrittenKeys(), (std::vector<std::string>{"Type", "Percentage", "XPos", "YPos", "Size", "Bound", "Color", "Function"}));
+
+    m_Profile.m_Writes.clear();
+    m_Values.m_dX = -0.25;
+    m_Values.m_dSize = 1e-20;
+    Accept();
+    EXPECT_EQ(m_Settings.ExactX, "-0.25");
+    EXPECT_EQ(m_Settings.ExactSize, "1e-20");
+    EXPECT_TRUE(m_Settings.ExactY.empty());
+    EXPECT_EQ(WrittenKeys(),
+              (std::vector<std::string>{"Type", "Percentage", "XPos", "YPos", "Size", "Bound", "Color", "Function", "ExactX", "ExactSize"}));
+    EXPECT_EQ(m_Profile.GetProfileString("Zentavo", "ExactX", "?"), "-0.25");
+}
+
+// With deep zoom off the Parts' keys rule: an OK writes none of the new
+// keys, whatever the fields.
+TEST_F(SettingsCommandTest, WithoutDeepZoomAnOkWritesOnlyThePartsKeys)
+{
+    m_Values.m_dX = 0.125;
+    m_Values.m_dSize = 1e-3;
+    Accept();
+    EXPECT_TRUE(m_Settings.ExactX.empty());
+    EXPECT_TRUE(m_Settings.ExactSize.empty());
+    EXPECT_EQ(WrittenKeys(), (std::vector<std::string>{"Type", "Percentage", "XPos", "YPos", "Size", "Bound", "Color", "Function"}));
+}
