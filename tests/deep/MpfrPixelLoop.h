@@ -34,6 +34,42 @@ struct MpfrPixelPicture {
     mpfr_prec_t bits = 0;
 };
 
+// Room for the steps of MpfrEscapeCount, at one precision.
+struct MpfrEscapeScratch {
+    explicit MpfrEscapeScratch(mpfr_prec_t bits)
+    {
+        mpfr_inits2(bits, rr, ii, t, static_cast<mpfr_ptr>(nullptr));
+    }
+    ~MpfrEscapeScratch() { mpfr_clears(rr, ii, t, static_cast<mpfr_ptr>(nullptr)); }
+    MpfrEscapeScratch(const MpfrEscapeScratch&) = delete;
+    MpfrEscapeScratch& operator=(const MpfrEscapeScratch&) = delete;
+    mpfr_t rr, ii, t;
+};
+
+// The count of one point: z <- z * z + c from the z given, the steps
+// completed before the one whose modulus is strictly above the bound, -1
+// when none of the limit's steps escaped. z is left as the last step left it.
+inline int MpfrEscapeCount(mpfr_t zr, mpfr_t zi, mpfr_srcptr cr, mpfr_srcptr ci, mpfr_srcptr bound, int limit,
+    MpfrEscapeScratch& scratch)
+{
+    for (int n = 0; n < limit; ++n) {
+        mpfr_sqr(scratch.rr, zr, MPFR_RNDN);
+        mpfr_sqr(scratch.ii, zi, MPFR_RNDN);
+        mpfr_mul(scratch.t, zr, zi, MPFR_RNDN);
+        mpfr_sub(zr, scratch.rr, scratch.ii, MPFR_RNDN);
+        mpfr_add(zr, zr, cr, MPFR_RNDN);
+        mpfr_mul_2ui(zi, scratch.t, 1, MPFR_RNDN);
+        mpfr_add(zi, zi, ci, MPFR_RNDN);
+        // The modulus, correctly rounded: strictly above the bound
+        // escapes, NaN never does, and every modulus is above a negative
+        // bound.
+        mpfr_hypot(scratch.t, zr, zi, MPFR_RNDN);
+        if (mpfr_greater_p(scratch.t, bound))
+            return n;
+    }
+    return -1;
+}
+
 // Row by row, top (smallest imaginary part) first. Empty when the view
 // cannot be read.
 inline std::vector<int> MpfrPixelCounts(const MpfrPixelPicture& picture, int threads = 6)
@@ -53,10 +89,11 @@ inline std::vector<int> MpfrPixelCounts(const MpfrPixelPicture& picture, int thr
         return counts;
     std::atomic<int> nextRow{0};
     const auto work = [&] {
-        mpfr_t zr, zi, cr, ci, rr, ii, t, bound;
-        mpfr_t* all[] = {&zr, &zi, &cr, &ci, &rr, &ii, &t, &bound};
+        mpfr_t zr, zi, cr, ci, bound;
+        mpfr_t* all[] = {&zr, &zi, &cr, &ci, &bound};
         for (mpfr_t* v : all)
             mpfr_init2(*v, bits);
+        MpfrEscapeScratch scratch(bits);
         mpfr_set_d(bound, picture.bound, MPFR_RNDN);
         for (int row = nextRow++; row < rows; row = nextRow++) {
             for (int column = 0; column < columns; ++column) {
@@ -72,26 +109,8 @@ inline std::vector<int> MpfrPixelCounts(const MpfrPixelPicture& picture, int thr
                     mpfr_set(cr, point.re.Get(), MPFR_RNDN);
                     mpfr_set(ci, point.im.Get(), MPFR_RNDN);
                 }
-                int count = -1;
-                for (int n = 0; n < picture.limit; ++n) {
-                    mpfr_sqr(rr, zr, MPFR_RNDN);
-                    mpfr_sqr(ii, zi, MPFR_RNDN);
-                    mpfr_mul(t, zr, zi, MPFR_RNDN);
-                    mpfr_sub(zr, rr, ii, MPFR_RNDN);
-                    mpfr_add(zr, zr, cr, MPFR_RNDN);
-                    mpfr_mul_2ui(zi, t, 1, MPFR_RNDN);
-                    mpfr_add(zi, zi, ci, MPFR_RNDN);
-                    // The modulus, correctly rounded: strictly above the
-                    // bound escapes, NaN never does, and every modulus is
-                    // above a negative bound.
-                    mpfr_hypot(t, zr, zi, MPFR_RNDN);
-                    if (mpfr_greater_p(t, bound)) {
-                        count = n;
-                        break;
-                    }
-                }
                 counts[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
-                       static_cast<std::size_t>(column)] = count;
+                       static_cast<std::size_t>(column)] = MpfrEscapeCount(zr, zi, cr, ci, bound, picture.limit, scratch);
             }
         }
         for (mpfr_t* v : all)

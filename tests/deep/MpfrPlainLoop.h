@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/deep/MpfrPixelLoop.h"
+
 struct PlainView {
     std::string x, y, size;  // decimal texts, C locale
     int columns = 0;
@@ -29,10 +31,11 @@ inline std::vector<int> MpfrPlainCounts(const PlainView& view, mpfr_prec_t preci
     std::vector<int> counts(static_cast<std::size_t>(view.columns) * view.rows);
     std::atomic<int> nextRow{0};
     const auto work = [&] {
-        mpfr_t x, y, size, step, pr, pi, zr, zi, cr, ci, rr, ii, t, bound;
-        mpfr_t* all[] = {&x, &y, &size, &step, &pr, &pi, &zr, &zi, &cr, &ci, &rr, &ii, &t, &bound};
+        mpfr_t x, y, size, step, pr, pi, zr, zi, cr, ci, bound;
+        mpfr_t* all[] = {&x, &y, &size, &step, &pr, &pi, &zr, &zi, &cr, &ci, &bound};
         for (mpfr_t* v : all)
             mpfr_init2(*v, precision);
+        MpfrEscapeScratch scratch(precision);
         mpfr_set_str(x, view.x.c_str(), 10, MPFR_RNDN);
         mpfr_set_str(y, view.y.c_str(), 10, MPFR_RNDN);
         mpfr_set_str(size, view.size.c_str(), 10, MPFR_RNDN);
@@ -60,22 +63,8 @@ inline std::vector<int> MpfrPlainCounts(const PlainView& view, mpfr_prec_t preci
                     mpfr_set(cr, pr, MPFR_RNDN);
                     mpfr_set(ci, pi, MPFR_RNDN);
                 }
-                int count = -1;
-                for (int n = 0; n < view.limit; ++n) {
-                    mpfr_sqr(rr, zr, MPFR_RNDN);
-                    mpfr_sqr(ii, zi, MPFR_RNDN);
-                    mpfr_mul(t, zr, zi, MPFR_RNDN);
-                    mpfr_sub(zr, rr, ii, MPFR_RNDN);
-                    mpfr_add(zr, zr, cr, MPFR_RNDN);
-                    mpfr_mul_2ui(zi, t, 1, MPFR_RNDN);
-                    mpfr_add(zi, zi, ci, MPFR_RNDN);
-                    mpfr_hypot(t, zr, zi, MPFR_RNDN);
-                    if (mpfr_greater_p(t, bound)) {
-                        count = n;
-                        break;
-                    }
-                }
-                counts[static_cast<std::size_t>(row) * view.columns + column] = count;
+                counts[static_cast<std::size_t>(row) * view.columns + column] =
+                    MpfrEscapeCount(zr, zi, cr, ci, bound, view.limit, scratch);
             }
         }
         for (mpfr_t* v : all)
