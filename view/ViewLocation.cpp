@@ -93,15 +93,27 @@ void CZentavoView::OnFractalLocation()
 
 std::string CZentavoView::ShownViewText() const
 {
-    // The view as shown: the settings at the viewport, for the screen the
-    // picture was drawn for, with the exact view's texts where deep zoom
-    // has them.
-    FractalSettings shown = g_Settings;
-    const ExactView exact = ExactViewTexts();
-    shown.ExactX = exact.x;
-    shown.ExactY = exact.y;
-    shown.ExactSize = exact.size;
-    return FormatViewText(shown, m_Viewport, m_DrawnScreen.value_or(GetScreenMetrics()));
+    // The view as shown: the settings it was drawn with at its viewport,
+    // for the screen its grid was made for, with the exact view's texts
+    // where deep zoom has them. A drawing under way has not replaced it.
+    if (!m_DrawnViewport || !m_DrawnSettings) {
+        FractalSettings current = g_Settings;
+        const ExactView exact = ExactViewTexts();
+        current.ExactX = exact.x;
+        current.ExactY = exact.y;
+        current.ExactSize = exact.size;
+        return FormatViewText(current, m_Viewport, GetScreenMetrics());
+    }
+    FractalSettings shown = *m_DrawnSettings;
+    shown.ExactX.clear();
+    shown.ExactY.clear();
+    shown.ExactSize.clear();
+    if (shown.DeepZoom && m_DrawnExactViewport) {
+        shown.ExactX = PreciseShortestText(m_DrawnExactViewport->x);
+        shown.ExactY = PreciseShortestText(m_DrawnExactViewport->y);
+        shown.ExactSize = PreciseShortestText(m_DrawnExactViewport->size);
+    }
+    return FormatViewText(shown, *m_DrawnViewport, m_DrawnScreen.value_or(GetScreenMetrics()));
 }
 
 void CZentavoView::OnFractalCopyview()

@@ -219,6 +219,7 @@ void CZentavoView::OnDraw()
                 m_DrawnViewport = viewport;
                 m_DrawnExactViewport = ExactViewport();
                 m_DrawnScreen = metrics;
+                m_DrawnSettings = g_Settings;
             } else {
                 KeepShownView();
                 // The message waits for the event loop: this may be inside a
@@ -262,6 +263,7 @@ void CZentavoView::DrawInBackground(const PictureRequestFor& request, const Scre
     next.picture = std::make_unique<CBackgroundPicture>(m_Fractal, request, std::move(image), m_pDrawingWatch);
     next.screen = metrics;
     next.exact = ExactViewport();
+    next.settings = g_Settings;
     next.number = ++m_nDrawings;
     SetStatusText(QString::fromUtf8(STATUS_DRAWING));
     m_ProgressTimer.start();
@@ -289,6 +291,7 @@ void CZentavoView::DrawingEnded(unsigned drawing)
         m_DrawnViewport = ended->Request().viewport;
         m_DrawnExactViewport = m_Drawing.exact;
         m_DrawnScreen = m_Drawing.screen;
+        m_DrawnSettings = m_Drawing.settings;
         m_Pointer.PictureReplaced();
         update();
     }

@@ -24,6 +24,7 @@
 #include "deep/Precise.h"
 #include "expr/Complex.h"
 #include "fractal/Fractal.h"
+#include "fractal/FractalSettings.h"
 #include "render/PictureGrid.h"
 #include "render/PictureRequest.h"
 #include "view/PictureDrawing.h"
@@ -107,7 +108,9 @@ public:
     // view's precision; empty texts (the doubles) with it off.
     ExactView ExactViewTexts() const;
     // The view text of the picture shown (render/ViewText.h), as Copy View
-    // and a saved PNG image carry it.
+    // and a saved PNG image carry it: while another picture is drawn off
+    // the user-interface thread, still the one on the screen, with the
+    // settings it was drawn with.
     std::string ShownViewText() const;
     bool CanGoBack() const { return m_History.CanGoBack(); }
     bool CanGoForward() const { return m_History.CanGoForward(); }
@@ -231,6 +234,7 @@ private:
     std::optional<Viewport> m_DrawnViewport;  // the viewport m_Picture shows
     std::optional<PreciseViewport> m_DrawnExactViewport;  // to its last digit
     std::optional<ScreenMetrics> m_DrawnScreen;  // and the screen its grid was made for
+    std::optional<FractalSettings> m_DrawnSettings;  // and the settings it was drawn with
     // The folder of the last picture saved, where the save dialog opens;
     // empty before the first save (the dialog then opens in the current folder).
     QString m_strLastSaveFolder;
@@ -250,6 +254,7 @@ private:
         std::unique_ptr<CBackgroundPicture> picture;
         ScreenMetrics screen;
         std::optional<PreciseViewport> exact;  // its view to the last digit
+        FractalSettings settings;  // the settings it is drawn with
         unsigned number = 0;  // tells its end from that of one dropped before
     };
     BackgroundDrawing m_Drawing;      // running, or stopped and ending

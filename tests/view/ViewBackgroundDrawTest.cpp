@@ -3,7 +3,12 @@
 // drawn, the picture shown stays until the new one is whole, and Escape, a
 // Settings OK or a new move stops it at once: no block of work begins after
 // the stop, and the next picture shown is the new view's.
+#include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <atomic>
@@ -13,7 +18,9 @@
 #include <ostream>
 
 #include "ViewFixture.h"
+#include "ViewSaveFixture.h"
 #include "fractal/FractalSettings.h"
+#include "render/ViewText.h"
 #include "view/ImageSink.h"
 
 namespace {
@@ -276,6 +283,47 @@ TEST_P(ViewBackgroundDrawTest, TheSlowPictureStopsAtOnceAndTheNextShownIsTheNewV
         EXPECT_EQ(m_pView->m_Size, m_BeforeView.size);
         EXPECT_EQ(m_StatusTexts.back(), QString::fromUtf8(STATUS_STOPPED));
     }
+    EXPECT_EQ(m_MessageBoxes, QStringList());
+}
+
+// While a picture is drawn off the user-interface thread, Copy View and a
+// saved PNG image tell the picture on the screen, with the limit it was
+// drawn with, not the view on its way; once that one is shown, they tell it.
+TEST_F(ViewBackgroundDrawTest, CopyViewAndSaveTellThePictureShownWhileAnotherIsDrawn)
+{
+    FractalSettings shownSettings = g_Settings;
+    ASSERT_NO_FATAL_FAILURE(StartSlowPicture());
+    SendWheel(QPoint(40, 20), 120);
+    ASSERT_TRUE(m_pView->IsDrawing());
+    const Viewport target = m_pView->m_Viewport;
+    ASSERT_FALSE(SameViewport(target, m_BeforeView));
+    const std::string shown = FormatViewText(shownSettings, m_BeforeView, SCREEN);
+
+    m_pView->OnFractalCopyview();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), shown);
+
+    const QDir pictures(m_Dir.filePath(QStringLiteral("pictures")));
+    ASSERT_TRUE(pictures.mkpath(QStringLiteral(".")));
+    g_Settings.SavingMode = 0;
+    WhenModal("QFileDialog", [&pictures](QWidget* modal) {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        QTest::keyClick(types, Qt::Key_Down);
+        TypeFileName(dialog, pictures.filePath(QStringLiteral("shown.png")));
+    });
+    m_pView->OnFileSave();
+    QImage saved;
+    ASSERT_TRUE(saved.load(pictures.filePath(QStringLiteral("shown.png")), "PNG"));
+    EXPECT_EQ(saved.text(QStringLiteral("Zentavo")).toStdString(), shown);
+    EXPECT_EQ(CompareTopLeft(m_Before, saved.convertToFormat(QImage::Format_RGB32)), "");
+
+    m_Watch.Release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pView->IsDrawing(); }, 60000));
+    QCoreApplication::processEvents();
+    m_pView->OnFractalCopyview();
+    shownSettings.Iterations = SLOW_LIMIT;
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), FormatViewText(shownSettings, target, SCREEN));
     EXPECT_EQ(m_MessageBoxes, QStringList());
 }
 
