@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
   libpng-dev
+  # An independent checker of the PNG files the tests write.
+  pngcheck
   # The deep zoom's arbitrary precision (deep/).
   libmpfr-dev
   # Formulas compiled to machine code (render/FormulaJit.cpp); without it

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CliTestSupport.h"
+#include "tests/support/PngCheck.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ TEST(PosterPng, AMillionAndOneColumnsAreWrittenAndReadBack)
     const ChildRun run = RunRender({"--no-profile", "--width", QString::number(width), "--height", "1", "--output", path},
                                    home.path(), IsolatedEnvironment(home.path()));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(PngCheckProblem(path.toStdString()), "");
     const ReadBack image = ReadWithLibpng(path.toStdString());
     ASSERT_EQ(image.error, "");
     EXPECT_EQ(image.width, static_cast<png_uint_32>(width));

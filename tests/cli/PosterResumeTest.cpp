@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CliTestSupport.h"
+#include "tests/support/PngCheck.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ TEST_F(PosterResumeTest, AKilledRunStartedAgainGivesTheSameFileAndLeavesNoPieces
     ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
     const QByteArray expected = Bytes(Out("whole.png"));
     ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(PngCheckProblem(Out("whole.png").toStdString()), "");
 
     const QString target = Out("poster.png");
     const QString pieces = target + QStringLiteral(".pieces");
@@ -108,6 +110,7 @@ TEST_F(PosterResumeTest, PiecesOfAnotherPictureOrDamagedOnesAreThrownAway)
     ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
     const QString automatic = plain.out.trimmed();
     EXPECT_TRUE(Bytes(target) == Bytes(automatic)) << automatic.toStdString();
+    EXPECT_EQ(PngCheckProblem(target.toStdString()), "");
 }
 
 TEST_F(PosterResumeTest, BandsJoinedInAnyOrderAreTheFileOfOneRun)
@@ -132,6 +135,7 @@ TEST_F(PosterResumeTest, BandsJoinedInAnyOrderAreTheFileOfOneRun)
         ASSERT_EQ(join.exitCode, 0) << join.err.toStdString();
         EXPECT_EQ(join.out.trimmed(), joined);
         EXPECT_TRUE(Bytes(joined) == Bytes(Out("whole.png")));
+        EXPECT_EQ(PngCheckProblem(joined.toStdString()), "");
     }
 }
 

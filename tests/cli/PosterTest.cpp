@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CliTestSupport.h"
+#include "tests/support/PngCheck.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ TEST_F(PosterTest, TheFileHasExactlyTheColumnsAndRowsAndThePixelsOfTheMapping)
             EXPECT_EQ(bytes.mid(12, 4), QByteArray("IHDR"));
             EXPECT_EQ(BigEndian32(bytes, 16), static_cast<uint32_t>(c.width));
             EXPECT_EQ(BigEndian32(bytes, 20), static_cast<uint32_t>(c.height));
+            EXPECT_EQ(PngCheckProblem(file.toStdString()), "");
         } else {
             ASSERT_GE(bytes.size(), 54);
             const uint32_t rowBytes = (static_cast<uint32_t>(c.width) * c.bits / 8 + 3) / 4 * 4;
@@ -264,6 +266,7 @@ TEST_F(PosterTest, ThePngIsTheSameFileForAnyThreadsAndEveryLevelHoldsThePixels)
         const ChildRun run = Render(poster + QStringList{"--threads", threads, "--output", file});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         const QByteArray bytes = Bytes(file);
+        EXPECT_EQ(PngCheckProblem(file.toStdString()), "");
         if (first.isEmpty()) {
             first = bytes;
             EXPECT_EQ(CompareImages(QImage::fromData(bytes), expected), "");
@@ -277,6 +280,7 @@ TEST_F(PosterTest, ThePngIsTheSameFileForAnyThreadsAndEveryLevelHoldsThePixels)
         const ChildRun run = Render(poster + QStringList{"--compression", level, "--output", file});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         const QByteArray bytes = Bytes(file);
+        EXPECT_EQ(PngCheckProblem(file.toStdString()), "");
         EXPECT_EQ(CompareImages(QImage::fromData(bytes), expected), "");
         EXPECT_GT(bytes.size(), previous);
         previous = bytes.size();

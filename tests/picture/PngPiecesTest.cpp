@@ -15,6 +15,7 @@
 #include "picture/PngPieces.h"
 #include "picture/PosterPngStream.h"
 #include "tests/picture/PictureTestFiles.h"
+#include "tests/support/PngCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -37,6 +38,18 @@ std::vector<uint8_t> Rows(int width, int height, uint32_t seed)
             }
         }
     }
+    return bytes;
+}
+
+// Every row alike, its pixels 100 and 50 by turns in every channel: on a
+// piece's first row, with nothing above it, Average (a half of the pixel to
+// the left) predicts better than None or Sub, and below it Up predicts it
+// exactly; a piece whose first row took either would need the piece before.
+std::vector<uint8_t> HalvingRows(int width, int height)
+{
+    std::vector<uint8_t> bytes(3 * static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < bytes.size(); i += 3)
+        bytes[i] = bytes[i + 1] = bytes[i + 2] = (i / 3) % static_cast<std::size_t>(width) % 2 == 0 ? 100 : 50;
     return bytes;
 }
 
@@ -145,6 +158,7 @@ TEST(PngPiecesTest, TheImageReadsBackAsTheRowsThatWentIn)
         int width;
         int height;
         int level;
+        bool bHalving = false;
     } cases[] = {
         {"one pixel", 1, 1, 6},
         {"less than a piece", 37, 11, 6},
@@ -152,13 +166,16 @@ TEST(PngPiecesTest, TheImageReadsBackAsTheRowsThatWentIn)
         {"a piece a row", 360000, 3, 1},
         {"stored, no compression", 500, 900, 0},
         {"smallest", 500, 900, 9},
+        {"pieces whose first rows Average or Up would suit", 1000, 1000, 6, true},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         CTempDir dir;
         ASSERT_TRUE(dir.Ok());
-        const std::vector<uint8_t> bgr = Rows(test.width, test.height, 7);
+        const std::vector<uint8_t> bgr =
+            test.bHalving ? HalvingRows(test.width, test.height) : Rows(test.width, test.height, 7);
         ASSERT_TRUE(Stream(dir.File("poster.png"), bgr, test.width, test.height, AllRows(test.height), {test.level, 3}));
+        EXPECT_EQ(PngCheckProblem(dir.File("poster.png")), "");
         const Decoded image = DecodePng(dir.File("poster.png"));
         ASSERT_EQ(image.error, "");
         EXPECT_EQ(image.width, test.width);
@@ -181,6 +198,7 @@ TEST(PngPiecesTest, TheFileIsTheSameForAnyNumberOfThreads)
         SCOPED_TRACE(threads);
         const std::string path = dir.File("t" + std::to_string(threads) + ".png");
         ASSERT_TRUE(Stream(path, bgr, width, height, AllRows(height), {PNG_DEFAULT_LEVEL, threads}));
+        EXPECT_EQ(PngCheckProblem(path), "");
         const std::vector<uint8_t> bytes = ReadAll(path);
         if (first.empty())
             first = bytes;
@@ -192,53 +210,56 @@ TEST(PngPiecesTest, TheFileIsTheSameForAnyNumberOfThreads)
 TEST(PngPiecesTest, EachPieceInflatesAndUnfiltersAlone)
 {
     const int width = 300, rows = 40;
-    const std::vector<uint8_t> bgr = Rows(width, rows, 3);
-    const PngPiece piece = DeflatePiece(bgr.data(), width, rows, 6);
-    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
-    ASSERT_EQ(piece.rawBytes, rows * (1 + rowBytes));
+    for (const bool bHalving : {false, true}) {
+        SCOPED_TRACE(bHalving ? "rows Average or Up would suit" : "mixed rows");
+        const std::vector<uint8_t> bgr = bHalving ? HalvingRows(width, rows) : Rows(width, rows, 3);
+        const PngPiece piece = DeflatePiece(bgr.data(), width, rows, 6);
+        const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+        ASSERT_EQ(piece.rawBytes, rows * (1 + rowBytes));
 
-    std::vector<uint8_t> raw(piece.rawBytes + 16);
-    z_stream z{};
-    ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
-    z.next_in = const_cast<Bytef*>(piece.deflated.data());
-    z.avail_in = static_cast<uInt>(piece.deflated.size());
-    z.next_out = raw.data();
-    z.avail_out = static_cast<uInt>(raw.size());
-    const int result = inflate(&z, Z_SYNC_FLUSH);
-    const std::size_t produced = raw.size() - z.avail_out;
-    inflateEnd(&z);
-    // A sync flush ends it: every byte comes out, and no last block is seen.
-    EXPECT_EQ(result, Z_OK);
-    ASSERT_EQ(produced, piece.rawBytes);
-    EXPECT_EQ(piece.adler, adler32(1, raw.data(), static_cast<uInt>(produced)));
-    // The first row uses nothing of the row above it.
-    EXPECT_LE(raw[0], 1);
+        std::vector<uint8_t> raw(piece.rawBytes + 16);
+        z_stream z{};
+        ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
+        z.next_in = const_cast<Bytef*>(piece.deflated.data());
+        z.avail_in = static_cast<uInt>(piece.deflated.size());
+        z.next_out = raw.data();
+        z.avail_out = static_cast<uInt>(raw.size());
+        const int result = inflate(&z, Z_SYNC_FLUSH);
+        const std::size_t produced = raw.size() - z.avail_out;
+        inflateEnd(&z);
+        // A sync flush ends it: every byte comes out, and no last block is seen.
+        EXPECT_EQ(result, Z_OK);
+        ASSERT_EQ(produced, piece.rawBytes);
+        EXPECT_EQ(piece.adler, adler32(1, raw.data(), static_cast<uInt>(produced)));
+        // The first row uses nothing of the row above it.
+        EXPECT_LE(raw[0], 1);
 
-    // Unfiltered with the row above taken as zeros, the rows come back.
-    std::vector<uint8_t> above(rowBytes, 0), row(rowBytes);
-    for (int r = 0; r < rows; ++r) {
-        const uint8_t* line = &raw[static_cast<std::size_t>(r) * (1 + rowBytes)];
-        for (std::size_t i = 0; i < rowBytes; ++i) {
-            const int a = i >= 3 ? row[i - 3] : 0, b = above[i], c = i >= 3 ? above[i - 3] : 0;
-            int p = 0;
-            switch (line[0]) {
-            case 1: p = a; break;
-            case 2: p = b; break;
-            case 3: p = (a + b) / 2; break;
-            case 4: {
-                const int e = a + b - c, pa = std::abs(e - a), pb = std::abs(e - b), pc = std::abs(e - c);
-                p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-                break;
+        // Unfiltered with the row above taken as zeros, the rows come back.
+        std::vector<uint8_t> above(rowBytes, 0), row(rowBytes);
+        for (int r = 0; r < rows; ++r) {
+            const uint8_t* line = &raw[static_cast<std::size_t>(r) * (1 + rowBytes)];
+            for (std::size_t i = 0; i < rowBytes; ++i) {
+                const int a = i >= 3 ? row[i - 3] : 0, b = above[i], c = i >= 3 ? above[i - 3] : 0;
+                int p = 0;
+                switch (line[0]) {
+                case 1: p = a; break;
+                case 2: p = b; break;
+                case 3: p = (a + b) / 2; break;
+                case 4: {
+                    const int e = a + b - c, pa = std::abs(e - a), pb = std::abs(e - b), pc = std::abs(e - c);
+                    p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                    break;
+                }
+                default: break;
+                }
+                row[i] = static_cast<uint8_t>(line[1 + i] + p);
             }
-            default: break;
+            for (std::size_t i = 0; i < rowBytes; i += 3) {
+                ASSERT_EQ(row[i], bgr[static_cast<std::size_t>(r) * rowBytes + i + 2]) << r;
+                ASSERT_EQ(row[i + 2], bgr[static_cast<std::size_t>(r) * rowBytes + i]) << r;
             }
-            row[i] = static_cast<uint8_t>(line[1 + i] + p);
+            above = row;
         }
-        for (std::size_t i = 0; i < rowBytes; i += 3) {
-            ASSERT_EQ(row[i], bgr[static_cast<std::size_t>(r) * rowBytes + i + 2]) << r;
-            ASSERT_EQ(row[i + 2], bgr[static_cast<std::size_t>(r) * rowBytes + i]) << r;
-        }
-        above = row;
     }
 }
 

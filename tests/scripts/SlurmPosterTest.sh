@@ -99,6 +99,9 @@ done
 
 poster=(--no-profile --x -0.6 --size 1.3 --width 700 --height 3000)
 "$render" "${poster[@]}" --threads 1 --output "$work/one.png" >/dev/null || fail "the one-machine render failed"
+# Every poster below is compared with this one byte for byte; an
+# independent checker reads it first.
+checked=$(pngcheck -q "$work/one.png" 2>&1) || fail "pngcheck finds fault with the one-machine render: ${checked:-pngcheck is missing}"
 export ZENTAVO_RENDER=$render
 cd "$work/out"
 ids=$(bash "$script" --bands 4 --output poster.png --wait -- "${poster[@]}" --threads 1 2>&1) ||
