@@ -176,8 +176,8 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
         QStringLiteral("H"));
     const QCommandLineOption pixels(QStringLiteral("pixels"),
         QStringLiteral("Pixel shape of a --width x --height picture: stretched (the square of the size over the "
-                       "whole picture, as on a screen; the default) or square (the size is half the height, the "
-                       "width follows)."),
+                       "whole picture, as on a screen) or square (the size is half the height, the width follows); "
+                       "without it the profile's SquarePixels, stretched by default."),
         QStringLiteral("stretched|square"));
     const QCommandLineOption viewFrom(QStringLiteral("view-from"),
         QStringLiteral("Take the view a PNG image of Zentavo carries (a poster's size too), or a text file of "

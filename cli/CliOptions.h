@@ -46,10 +46,10 @@ struct CliRequest {
     std::optional<ScreenMetrics> screen;
     // --width and --height, always both or neither: a grid of exactly
     // these columns and rows in place of the screen's, its pixels shaped
-    // as --pixels says.
+    // as --pixels says, else as the profile's pixel shape.
     std::optional<int> width;
     std::optional<int> height;
-    PixelShape pixels = PixelShape::Stretched;
+    std::optional<PixelShape> pixels;
     int bits = 32;
     // --format; without it the --output name decides (CliPictureFormat).
     std::optional<PictureFormat> format;

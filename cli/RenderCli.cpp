@@ -363,7 +363,8 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     // view's poster, and that over the view's screen.
     std::optional<PosterSize> poster;
     if (request.width && request.height)
-        poster = PosterSize{*request.width, *request.height, request.pixels};
+        poster = PosterSize{*request.width, *request.height,
+                            request.pixels.value_or(settings.SquarePixels ? PixelShape::Square : PixelShape::Stretched)};
     else if (!request.screen)
         poster = view.poster;
     if (request.screen)

@@ -109,6 +109,8 @@ void LoadSettings(FractalSettings& settings, IProfile& profile)
     LoadExact(profile, PROFILE_KEY_EXACTX, settings.DeepZoom, xText, settings.XPos, settings.ExactX);
     LoadExact(profile, PROFILE_KEY_EXACTY, settings.DeepZoom, yText, settings.YPos, settings.ExactY);
     LoadExact(profile, PROFILE_KEY_EXACTSIZE, settings.DeepZoom, sizeText, settings.Size, settings.ExactSize);
+    settings.SquarePixels =
+        profile.GetProfileInt(PROFILE_SECTION, PROFILE_KEY_SQUAREPIXELS, DEFAULT_SQUAREPIXELS ? 1 : 0) != 0;
 }
 
 bool ReadIterationLimit(std::string_view text, int* out)
@@ -140,6 +142,8 @@ void SaveChangedSettings(const FractalSettings& previous, const FractalSettings&
         profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_ITERATIONS, settings.Iterations);
     if (settings.DeepZoom != previous.DeepZoom)
         profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_DEEPZOOM, settings.DeepZoom ? 1 : 0);
+    if (settings.SquarePixels != previous.SquarePixels)
+        profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_SQUAREPIXELS, settings.SquarePixels ? 1 : 0);
     for (const ExactField& field : EXACT_FIELDS) {
         const std::string& exact = settings.*field.exact;
         if (exact != previous.*field.exact) {

@@ -34,6 +34,11 @@ struct FractalSettings {
     std::string ExactX;
     std::string ExactY;
     std::string ExactSize;
+    // A poster's pixels (zentavo-render's --width and --height, the window's
+    // Export Poster): false stretches the viewport's square over the
+    // picture as the screen's grid does, true makes them as wide as high.
+    // The window's own picture keeps the screen's grid either way.
+    bool SquarePixels = false;
 };
 
 // The profile keys (one per field, named after it) and the values a
@@ -55,6 +60,7 @@ inline constexpr const char* PROFILE_KEY_DEEPZOOM = "DeepZoom";
 inline constexpr const char* PROFILE_KEY_EXACTX = "ExactX";
 inline constexpr const char* PROFILE_KEY_EXACTY = "ExactY";
 inline constexpr const char* PROFILE_KEY_EXACTSIZE = "ExactSize";
+inline constexpr const char* PROFILE_KEY_SQUAREPIXELS = "SquarePixels";
 
 inline constexpr int DEFAULT_TYPE = 0;
 inline constexpr int DEFAULT_PERCENTAGE = 200;
@@ -69,6 +75,7 @@ inline constexpr int DEFAULT_SAVINGMODE = 0;
 inline constexpr const char* DEFAULT_SAVINGFOLDER = "";
 inline constexpr int DEFAULT_ITERATIONS = CFractal::MAX_ITERATIONS;
 inline constexpr bool DEFAULT_DEEPZOOM = false;
+inline constexpr bool DEFAULT_SQUAREPIXELS = false;
 
 // An iteration limit's text, as zentavo-render, the view text and the
 // Location dialog take it: decimal digits only, no sign, no blanks, from

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -126,6 +127,53 @@ TEST_F(RunCliTest, NoProfileIgnoresTheProfile)
     ASSERT_EQ(result.exitCode, CLI_OK) << result.err;
     EXPECT_EQ(CompareImages(QImage(path), CorePicture(DefaultSettings(), ScreenMetrics{100, 80})), "");
     EXPECT_TRUE(stored.m_Writes.empty());
+}
+
+// A poster's pixels are the profile's shape unless --pixels says: the same
+// file, byte for byte (the shape in its view text too), as --pixels gives
+// without a profile.
+TEST_F(RunCliTest, APosterTakesTheProfilesPixelShapeUnlessPixelsSaysOtherwise)
+{
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QStringList poster{"--width", "60", "--height", "20"};
+    for (const char* shape : {"square", "stretched"}) {
+        const CliResult plain =
+            RunInProcess(QStringList{"--no-profile"} + poster + QStringList{"--pixels", shape, "--output",
+                                                                            Folder() + "/" + shape + ".png"});
+        ASSERT_EQ(plain.exitCode, CLI_OK) << plain.err;
+    }
+    ASSERT_FALSE(bytes(Folder() + "/square.png") == bytes(Folder() + "/stretched.png"));
+    const struct {
+        const char* name;
+        int stored;  // -1: no key
+        const char* option;
+        const char* expected;
+    } cases[] = {
+        {"no key", -1, nullptr, "stretched"},
+        {"square in the profile", 1, nullptr, "square"},
+        {"stretched in the profile", 0, nullptr, "stretched"},
+        {"--pixels over a square profile", 1, "stretched", "stretched"},
+        {"--pixels over a stretched one", 0, "square", "square"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMemoryProfile stored;
+        if (c.stored >= 0)
+            stored.SetInt(PROFILE_SECTION, PROFILE_KEY_SQUAREPIXELS, c.stored);
+        CliEnvironment env;
+        env.pProfile = &stored;
+        const QString path = Folder() + QStringLiteral("/profile.png");
+        QStringList args = poster + QStringList{"--output", path};
+        if (c.option != nullptr)
+            args += QStringList{"--pixels", c.option};
+        const CliResult result = RunInProcess(args, env);
+        ASSERT_EQ(result.exitCode, CLI_OK) << result.err;
+        EXPECT_TRUE(bytes(path) == bytes(Folder() + "/" + c.expected + ".png"));
+        EXPECT_TRUE(stored.m_Writes.empty());
+    }
 }
 
 TEST_F(RunCliTest, AGenericKindWhoseFormulaDoesNotCompileWritesNothing)

@@ -34,14 +34,16 @@ TEST(NewSettingsTest, MissingKeysReadAsTheirDefaultsAndNoneIsWritten)
     settings.Iterations = 5;
     settings.DeepZoom = true;
     settings.ExactX = "1";
+    settings.SquarePixels = true;
     LoadSettings(settings, profile);
     EXPECT_EQ(settings.Iterations, 200);
     EXPECT_FALSE(settings.DeepZoom);
     EXPECT_EQ(settings.ExactX, "");
     EXPECT_EQ(settings.ExactY, "");
     EXPECT_EQ(settings.ExactSize, "");
+    EXPECT_FALSE(settings.SquarePixels);
     EXPECT_EQ(profile.KeyCount(), 11u);
-    for (const char* key : {"Iterations", "DeepZoom", "ExactX", "ExactY", "ExactSize"})
+    for (const char* key : {"Iterations", "DeepZoom", "ExactX", "ExactY", "ExactSize", "SquarePixels"})
         EXPECT_EQ(profile.Find("Zentavo", key), nullptr) << key;
 }
 
@@ -53,27 +55,32 @@ TEST(NewSettingsTest, StoredValuesAreReadAndNeverWrittenBack)
         int deep;
         int expectedIterations;
         bool bExpectedDeep;
+        int square = 0;
+        bool bExpectedSquare = false;
     } cases[] = {
         {"a limit and deep zoom", 5000, 1, 5000, true},
-        {"the smallest limit", 1, 0, 1, false},
+        {"the smallest limit", 1, 0, 1, false, 1, true},
         {"the largest limit", 100000000, 0, 100000000, false},
         {"a limit of 0 is none", 0, 0, 200, false},
-        {"a negative limit", -5, 0, 200, false},
+        {"a negative limit", -5, 0, 200, false, -1, true},
         {"a limit above the largest", 100000001, 0, 200, false},
-        {"any other number is on", 1000, 7, 1000, true},
+        {"any other number is on", 1000, 7, 1000, true, 7, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CMemoryProfile profile = StartedProfile();
         profile.SetInt("Zentavo", "Iterations", c.iterations);
         profile.SetInt("Zentavo", "DeepZoom", c.deep);
+        profile.SetInt("Zentavo", "SquarePixels", c.square);
         FractalSettings settings;
         LoadSettings(settings, profile);
         EXPECT_EQ(settings.Iterations, c.expectedIterations);
         EXPECT_EQ(settings.DeepZoom, c.bExpectedDeep);
+        EXPECT_EQ(settings.SquarePixels, c.bExpectedSquare);
         for (const auto& write : profile.m_Writes) {
             EXPECT_NE(write.strKey, "Iterations");
             EXPECT_NE(write.strKey, "DeepZoom");
+            EXPECT_NE(write.strKey, "SquarePixels");
         }
         EXPECT_EQ(profile.Find("Zentavo", "Iterations")->nValue, c.iterations);
     }
@@ -163,6 +170,32 @@ TEST(NewSettingsTest, ACommandThatChangesNoNewSettingWritesNoNewKey)
     }
     ASSERT_EQ(profile.m_Writes.size(), 14u);
     EXPECT_EQ(profile.KeyCount(), 11u);
+}
+
+// The pixel shape changed either way writes its key alone, after the
+// Parts' writes; back to stretched it stays in the profile as 0.
+TEST(NewSettingsTest, AChangedPixelShapeWritesItsKeyAlone)
+{
+    CMemoryProfile profile = StartedProfile();
+    FractalSettings previous;
+    LoadSettings(previous, profile);
+    for (const bool bSquare : {true, false}) {
+        SCOPED_TRACE(bSquare);
+        profile.m_Writes.clear();
+        FractalSettings settings = previous;
+        settings.SquarePixels = bSquare;
+        SaveDrawingSettings(settings, profile);
+        SaveChangedSettings(previous, settings, profile);
+        ASSERT_EQ(profile.m_Writes.size(), 8u);
+        EXPECT_EQ(profile.m_Writes.back().strKey, "SquarePixels");
+        ASSERT_NE(profile.Find("Zentavo", "SquarePixels"), nullptr);
+        EXPECT_EQ(profile.Find("Zentavo", "SquarePixels")->nValue, bSquare ? 1 : 0);
+        FractalSettings again;
+        LoadSettings(again, profile);
+        EXPECT_EQ(again.SquarePixels, bSquare);
+        previous = settings;
+    }
+    EXPECT_EQ(profile.KeyCount(), 12u);
 }
 
 // A Settings OK with deep zoom off that moves the view, the Parts' writes
