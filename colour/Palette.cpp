@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
 
-namespace {
+struct Palette::SmoothTable {
+    std::once_flag once;
+    std::vector<uint32_t> colours;
+};
 
-double LinearFromEncoded(uint8_t value)
+double LinearFromSrgb(uint8_t value)
 {
     const double c = value / 255.0;
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-uint8_t EncodedFromLinear(double c)
+uint8_t SrgbFromLinear(double c)
 {
     // NaN fails both comparisons and is taken as 0.
     if (!(c > 0.0))
@@ -23,14 +27,12 @@ uint8_t EncodedFromLinear(double c)
     return static_cast<uint8_t>(std::lround(std::clamp(encoded, 0.0, 1.0) * 255.0));
 }
 
-} // namespace
-
 // The matrices of OKLab's definition, from linear sRGB.
 OkLab OkLabFromRgb(Rgb8 rgb)
 {
-    const double r = LinearFromEncoded(rgb.r);
-    const double g = LinearFromEncoded(rgb.g);
-    const double b = LinearFromEncoded(rgb.b);
+    const double r = LinearFromSrgb(rgb.r);
+    const double g = LinearFromSrgb(rgb.g);
+    const double b = LinearFromSrgb(rgb.b);
     const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
     const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
     const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
@@ -47,12 +49,13 @@ Rgb8 RgbFromOkLab(const OkLab& lab)
     const double l = l1 * l1 * l1;
     const double m = m1 * m1 * m1;
     const double s = s1 * s1 * s1;
-    return Rgb8{EncodedFromLinear(4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s),
-                EncodedFromLinear(-1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s),
-                EncodedFromLinear(-0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s)};
+    return Rgb8{SrgbFromLinear(4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s),
+                SrgbFromLinear(-1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s),
+                SrgbFromLinear(-0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s)};
 }
 
-Palette::Palette(std::string name, std::vector<Rgb8> stops) : m_Name(std::move(name)), m_Stops(std::move(stops))
+Palette::Palette(std::string name, std::vector<Rgb8> stops)
+    : m_Name(std::move(name)), m_Stops(std::move(stops)), m_Smooth(std::make_shared<SmoothTable>())
 {
     if (m_Stops.empty())
         m_Stops.push_back(Rgb8{});
@@ -82,6 +85,58 @@ Rgb8 Palette::ColourAt(double index) const
     const OkLab& to = m_Lab[stop + 1 == m_Stops.size() ? 0 : stop + 1];
     return RgbFromOkLab(OkLab{from.L + (to.L - from.L) * fraction, from.a + (to.a - from.a) * fraction,
                               from.b + (to.b - from.b) * fraction});
+}
+
+int Palette::SmoothSteps() const
+{
+    return static_cast<int>(std::max<std::size_t>(1, SMOOTH_TABLE_SIZE / m_Stops.size()));
+}
+
+const std::vector<uint32_t>& Palette::SmoothColours() const
+{
+    std::call_once(m_Smooth->once, [this] {
+        const int steps = SmoothSteps();
+        std::vector<uint32_t>& colours = m_Smooth->colours;
+        colours.resize(m_Stops.size() * static_cast<std::size_t>(steps));
+        for (std::size_t j = 0; j < colours.size(); ++j)
+            colours[j] = ::ColorrefOf(ColourAt(static_cast<double>(j) / steps));
+    });
+    return m_Smooth->colours;
+}
+
+uint32_t Palette::SmoothColorrefAt(double index) const
+{
+    const std::vector<uint32_t>& colours = SmoothColours();
+    const double size = static_cast<double>(colours.size());
+    double t = index * SmoothSteps();
+    // Far out the cycle is taken first, so that the rounding stays within
+    // a long long; not finite, the first stop.
+    if (!std::isfinite(t))
+        t = 0.0;
+    else if (!(std::fabs(t) < 0x1p52))
+        t = std::fmod(t, size);
+    long long j = std::llround(t) % static_cast<long long>(colours.size());
+    if (j < 0)
+        j += static_cast<long long>(colours.size());
+    return colours[static_cast<std::size_t>(j)];
+}
+
+double PaletteRule::IndexOf(int count, float fraction) const
+{
+    if (!smooth)
+        return IndexOf(count);
+    const double smoothCount = static_cast<double>(count) + static_cast<double>(fraction);
+    const double scaled = logScale ? std::log1p(smoothCount) : smoothCount;
+    return scaled * density + offset;
+}
+
+uint32_t PaletteRule::ColorrefOf(int count, float fraction) const
+{
+    if (!smooth)
+        return ColorrefOf(count);
+    if (count == -1)
+        return interior;
+    return palette.SmoothColorrefAt(IndexOf(count, fraction));
 }
 
 double PaletteRule::IndexOf(int count) const

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct OkLab {
 OkLab OkLabFromRgb(Rgb8 rgb);
 // Out-of-gamut colours are clipped channel by channel, then rounded.
 Rgb8 RgbFromOkLab(const OkLab& lab);
+
+// sRGB's transfer function: an 8-bit channel as linear light (0 to 1), and
+// linear light back to the nearest 8-bit channel (clipped; NaN is 0).
+double LinearFromSrgb(uint8_t value);
+uint8_t SrgbFromLinear(double linear);
 
 // A colour as the colour rule hands it out: 0x00BBGGRR, red lowest.
 inline constexpr uint32_t ColorrefOf(Rgb8 rgb)
@@ -54,11 +60,29 @@ public:
     // cycle comes back to the first. An index that is not finite is 0.
     Rgb8 ColourAt(double index) const;
 
+    // The cycle at a finer grain for the smooth count, whose indices are
+    // all different: ColourAt of the index rounded to the nearest
+    // 1/SmoothSteps() of a stop, as 0x00BBGGRR, from a table of the whole
+    // cycle at that grain worked out at the first call (any thread) and
+    // shared by the palette's copies. The grain is as fine as a table of
+    // SMOOTH_TABLE_SIZE colours allows, at least a stop.
+    uint32_t SmoothColorrefAt(double index) const;
+    int SmoothSteps() const;
+
 private:
+    struct SmoothTable;
+
     std::string m_Name;
     std::vector<Rgb8> m_Stops;
     std::vector<OkLab> m_Lab;  // m_Stops in OKLab, worked out once
+    std::shared_ptr<SmoothTable> m_Smooth;
+    const std::vector<uint32_t>& SmoothColours() const;
 };
+
+// Colours of the cycle in a palette's smooth table, at most: an eighth of
+// a million steps a stop for a palette of eight, a fiftieth of a stop
+// below the stop's colour step for one of 256, in 256 kB.
+inline constexpr std::size_t SMOOTH_TABLE_SIZE = 1u << 16;
 
 // How a palette colours a picture's escape counts.
 struct PaletteRule {
@@ -70,9 +94,17 @@ struct PaletteRule {
     // counts instead of wrapping many times over.
     bool logScale = false;
     uint32_t interior = 0;  // 0x00BBGGRR of the count -1 (never escaped)
+    // The count's smooth fraction is added to it (count + fraction in the
+    // count's place, under the logarithm too), and the colour is the
+    // palette's SmoothColorrefAt; off, the fraction is not looked at.
+    bool smooth = false;
 
     // The cycle's index of an escape count (0 and above).
     double IndexOf(int count) const;
+    // Of a count and its fraction (0 <= fraction < 1), as `smooth` says.
+    double IndexOf(int count, float fraction) const;
+    // ColorrefOf with the fraction, as `smooth` says.
+    uint32_t ColorrefOf(int count, float fraction) const;
     // 0x00BBGGRR: the interior colour for -1; any other count, 0 too, takes
     // the palette.
     uint32_t ColorrefOf(int count) const;

@@ -14,5 +14,13 @@ enum class RendererChoice {
 RendererChoice ChooseRenderer(const PictureRequest& request);
 
 // Draws the request with the renderer ChooseRenderer names; the counts are
-// Part-exact for Doubles and the deep renderer's otherwise.
+// Part-exact for Doubles and the deep renderer's otherwise. With smooth on,
+// every row goes to the sink's TakeSmoothRow, from the deep renderer with
+// the fractions all 0.
 RenderOutcome RenderAnyDepth(const PictureRequest& request, IRowSink& sink, IRenderObserver& observer);
+
+// Why the request's picture gets the fraction 0 at every pixel with smooth
+// on, as a line for a pane or stderr: the fractal's reason
+// (render/SmoothFraction.h), or that the deep renderer draws it, which
+// hands out whole counts; null when the picture gets fractions.
+const char* NoSmoothFractionReason(const PictureRequest& request);

@@ -547,15 +547,6 @@ bool DrawRows(const std::shared_ptr<const References>& references, bool julia, c
     return complete;
 }
 
-bool IsSquareFormula(const std::string& text)
-{
-    std::string compact;
-    for (const char ch : text)
-        if (ch != ' ' && ch != '\t')
-            compact.push_back(ch);
-    return compact == "z=z*z+c";
-}
-
 } // namespace
 
 DeltaType DeltaTypeForStep(long stepExponent)
@@ -577,13 +568,7 @@ DeltaType DeltaTypeForStep(long stepExponent)
 
 bool DeepCoversFractal(const CFractal& fractal)
 {
-    const FractalKindInfo* kind = FindFractalKind(fractal.m_Type);
-    if (kind == nullptr)
-        return false;
-    if (!kind->bGeneric)
-        return true;
-    return fractal.m_CompiledFunction.has_value() && fractal.m_CompileResult == ERR_NONE
-        && IsSquareFormula(*fractal.m_CompiledFunction);
+    return StepsSquarePlusC(fractal);
 }
 
 void ForgetDeepReferences()

@@ -34,3 +34,19 @@ int CFractal::Iterate(CComplex point, int limit)
     }
     return -1;
 }
+
+bool StepsSquarePlusC(const CFractal& fractal)
+{
+    const FractalKindInfo* kind = FindFractalKind(fractal.m_Type);
+    if (kind == nullptr)
+        return false;
+    if (!kind->bGeneric)
+        return true;
+    if (!fractal.m_CompiledFunction || fractal.m_CompileResult != ERR_NONE)
+        return false;
+    std::string compact;
+    for (const char ch : *fractal.m_CompiledFunction)
+        if (ch != ' ' && ch != '\t')
+            compact.push_back(ch);
+    return compact == "z=z*z+c";
+}

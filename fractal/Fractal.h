@@ -73,3 +73,9 @@ public:
     int m_Type;
     int m_IterationLimit = MAX_ITERATIONS;
 };
+
+// Whether the fractal's step is z*z + c: the Mandelbrot and Julia kinds,
+// and the generic ones whose formula, compiled without fault, is
+// z = z * z + c (blanks aside). The renderers that know that step's
+// arithmetic (the deep one, the smooth fraction) take only these.
+bool StepsSquarePlusC(const CFractal& fractal);

@@ -18,6 +18,15 @@ void ColorRow(const ColorRule& rule, const int* counts, int columns, uint32_t* c
     }
 }
 
+void ColorRow(const ColorRule& rule, const int* counts, const float* fractions, int columns, uint32_t* colorrefs)
+{
+    if (!fractions || !RuleUsesFractions(rule))
+        return ColorRow(rule, counts, columns, colorrefs);
+    const PaletteRule& palette = *rule.palette;
+    for (int k = 0; k < columns; ++k)
+        colorrefs[k] = palette.ColorrefOf(counts[k], fractions[k]);
+}
+
 CColoringRowSink::CColoringRowSink(const ColorRule& rule, int columns)
     : m_Rule(rule), m_Colors(static_cast<std::size_t>(columns > 0 ? columns : 0))
 {
@@ -35,5 +44,15 @@ void CColoringRowSink::TakeRow(int row, const int* counts, int columns)
     } else {
         ColorRow(m_Rule, counts, columns, m_Colors.data());
     }
+    TakeColors(row, m_Colors.data(), columns);
+}
+
+void CColoringRowSink::TakeSmoothRow(int row, const int* counts, const float* fractions, int columns)
+{
+    if (!fractions || !RuleUsesFractions(m_Rule))
+        return TakeRow(row, counts, columns);
+    if (columns > static_cast<int>(m_Colors.size()))
+        columns = static_cast<int>(m_Colors.size());
+    ColorRow(m_Rule, counts, fractions, columns, m_Colors.data());
     TakeColors(row, m_Colors.data(), columns);
 }

@@ -44,6 +44,15 @@ inline constexpr uint32_t ColorrefToRgb(uint32_t colorref)
 
 // The colours (0x00BBGGRR, possibly past 0xFFFFFF) of `columns` counts.
 void ColorRow(const ColorRule& rule, const int* counts, int columns, uint32_t* colorrefs);
+// The same with the counts' smooth fractions, which only a palette with
+// `smooth` on looks at (null: all 0).
+void ColorRow(const ColorRule& rule, const int* counts, const float* fractions, int columns, uint32_t* colorrefs);
+
+// Whether the rule looks at the counts' fractions: a palette with smooth on.
+inline bool RuleUsesFractions(const ColorRule& rule)
+{
+    return rule.palette && rule.palette->smooth;
+}
 
 // A row sink for what wants colours: each row of counts goes through the
 // rule, and the row of colours to TakeColors. The row's memory is taken
@@ -53,6 +62,7 @@ public:
     CColoringRowSink(const ColorRule& rule, int columns);
 
     void TakeRow(int row, const int* counts, int columns) final;
+    void TakeSmoothRow(int row, const int* counts, const float* fractions, int columns) final;
     // colorrefs are 0x00BBGGRR (red in the lowest byte) and may exceed 0xFFFFFF.
     virtual void TakeColors(int row, const uint32_t* colorrefs, int columns) = 0;
 

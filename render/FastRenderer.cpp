@@ -14,6 +14,7 @@
 #include "render/FormulaJit.h"
 #include "render/Renderer.h"
 #include "render/RowPipeline.h"
+#include "render/SmoothFraction.h"
 #include "render/WorkerPool.h"
 
 namespace {
@@ -44,7 +45,10 @@ RowsDrawn DrawWithKernels(const PictureRequest& request, IRowSink& sink, IRender
         for (int row = 0; row < picture.rows; ++row) {
             if (observer.ShouldStop())
                 return RowsDrawn::Stopped;
-            sink.TakeRow(row, nullptr, 0);
+            if (request.options.smooth)
+                sink.TakeSmoothRow(row, nullptr, nullptr, 0);
+            else
+                sink.TakeRow(row, nullptr, 0);
             *delivered = row + 1;
             observer.RowDone(row);
         }
@@ -65,6 +69,10 @@ RowsDrawn DrawWithKernels(const PictureRequest& request, IRowSink& sink, IRender
     task.constant = fractal.m_Constant;
     task.threshold = EscapeThreshold(fractal.m_Bound);
     task.limit = request.iterationLimit;
+    picture.smooth = request.options.smooth;
+    picture.fractions = picture.smooth && NoSmoothFractionReason(fractal) == nullptr;
+    picture.pointIsC = !IsJuliaKind(task.type);
+    picture.bound = fractal.m_Bound;
     if (IsGenericKind(task.type)) {
         program.reset(new (std::nothrow) BatchProgram);
         if (!program)

@@ -17,6 +17,10 @@ struct RenderOptions {
     int threads = 0;
     // false draws with the plain per-pixel loop.
     bool fast = true;
+    // true hands the rows over with their smooth fractions
+    // (IRowSink::TakeSmoothRow); false, the counts alone, and nothing of
+    // the fractions is computed.
+    bool smooth = false;
 };
 
 // The view as decimal texts of any length, for a renderer that needs more

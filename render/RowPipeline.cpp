@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "fractal/Fractal.h"
+#include "render/SmoothFraction.h"
 #include "render/WorkerPool.h"
 
 namespace {
@@ -34,9 +35,10 @@ constexpr int WIDE_SLOTS_PER_THREAD = 2;
 constexpr long long RING_BYTES = 32ll << 20;
 constexpr long long WIDE_RING_BYTES = 128ll << 20;
 
-int RingRows(int threads, int columns, int rows)
+int RingRows(int threads, int columns, int rows, bool fractions)
 {
-    const long long rowBytes = static_cast<long long>(sizeof(int)) * (columns > 0 ? columns : 1);
+    const long long pixelBytes = static_cast<long long>(sizeof(int) + (fractions ? sizeof(float) : 0));
+    const long long rowBytes = pixelBytes * (columns > 0 ? columns : 1);
     const long long wanted = static_cast<long long>(threads) * SLOTS_PER_THREAD;
     const long long fits = RING_BYTES / rowBytes;
     const long long least = static_cast<long long>(threads) * MIN_SLOTS_PER_THREAD;
@@ -60,7 +62,17 @@ constexpr int BLOCK_ALIGN = 16;
 struct Worker {
     std::unique_ptr<KernelScratch> scratch;
     std::condition_variable wakeUp;
-    Worker() : scratch(new KernelScratch) {}
+    // A block's last z, for the smooth fractions.
+    std::vector<double> lastRe;
+    std::vector<double> lastIm;
+    explicit Worker(const KernelPicture& picture) : scratch(new KernelScratch)
+    {
+        if (picture.fractions) {
+            const std::size_t block = static_cast<std::size_t>(std::clamp(picture.blockColumns, 1, 1 << 16));
+            lastRe.resize(std::min<std::size_t>(block, static_cast<std::size_t>(picture.distinctColumns)));
+            lastIm.resize(lastRe.size());
+        }
+    }
 };
 
 // The observer's stop as every thread of the picture sees it: asked of the
@@ -86,13 +98,33 @@ private:
     std::atomic<bool> m_bClosed{false};
 };
 
+// The fractions of a block the kernel has just counted, from the last z
+// it recorded for each point.
+void BlockFractions(const KernelPicture& picture, const RowTask& task, const int* counts, float* fractions)
+{
+    if (!picture.fractions) {
+        std::fill(fractions, fractions + task.n, 0.0f);
+        return;
+    }
+    for (int k = 0; k < task.n; ++k) {
+        fractions[k] = counts[k] < 0 ? 0.0f
+                                     : SmoothFraction(task.lastRe[k], task.lastIm[k],
+                                           OrbitConstant(picture.pointIsC, task.xs[k], task.y, task.constant),
+                                           picture.bound);
+    }
+}
+
 // The whole row of counts: the kernel's for the distinct columns, the
 // last of them repeated after. A block at a time, each after a look at the
 // gate; false, the row unfinished, when the gate closed before one.
-bool ComputeRow(const KernelPicture& picture, int row, Worker& worker, int* counts, StopGate& gate)
+bool ComputeRow(const KernelPicture& picture, int row, Worker& worker, int* counts, float* fractions, StopGate& gate)
 {
     RowTask task = picture.base;
     task.y = RowY(picture, row);
+    if (picture.fractions) {
+        task.lastRe = worker.lastRe.data();
+        task.lastIm = worker.lastIm.data();
+    }
     // No index of the kernel's comes near the end of an int, however
     // wide the row.
     const long long block = std::clamp(picture.blockColumns, 1, KERNEL_COLUMNS);
@@ -103,8 +135,12 @@ bool ComputeRow(const KernelPicture& picture, int row, Worker& worker, int* coun
         task.xs = picture.xs.data() + first;
         task.n = static_cast<int>(std::min<long long>(block, picture.distinctColumns - first));
         picture.kernel(task, *worker.scratch, counts + first);
+        if (fractions)
+            BlockFractions(picture, task, counts + first, fractions + first);
     }
     std::fill(counts + picture.distinctColumns, counts + picture.columns, counts[picture.distinctColumns - 1]);
+    if (fractions)
+        std::fill(fractions + picture.distinctColumns, fractions + picture.columns, fractions[picture.distinctColumns - 1]);
     return true;
 }
 
@@ -114,13 +150,14 @@ public:
     RowPipeline(const KernelPicture& picture, int threads, StopGate& gate)
         : m_Picture(picture),
           m_Gate(gate),
-          m_SlotCount(RingRows(threads, picture.columns, picture.distinctRows)),
+          m_SlotCount(RingRows(threads, picture.columns, picture.distinctRows, picture.smooth)),
           m_Buffers(static_cast<size_t>(m_SlotCount) * picture.columns),
+          m_Fractions(picture.smooth ? static_cast<size_t>(m_SlotCount) * picture.columns : 0),
           m_SlotRow(static_cast<size_t>(m_SlotCount), -1),
           m_SlotWaiter(static_cast<size_t>(m_SlotCount), nullptr)
     {
         for (int t = 0; t < threads; ++t)
-            m_Workers.emplace_back();
+            m_Workers.emplace_back(picture);
         m_CallerWorker = &m_Workers.back();
     }
 
@@ -153,6 +190,7 @@ public:
     bool Stopped() const { return m_bStopped; }
     // The counts of the last row handed over, while the ring is there.
     const int* LastRow() const { return m_pLastRow; }
+    const float* LastFractions() const { return m_pLastFractions; }
 
 private:
     // The caller hands the rows over in order. While the next one is not
@@ -196,9 +234,13 @@ private:
             }
             if (m_Gate.Closed())
                 return Halt();
-            sink.TakeRow(row, Slot(slot), m_Picture.columns);
+            if (m_Picture.smooth)
+                sink.TakeSmoothRow(row, Slot(slot), Fractions(slot), m_Picture.columns);
+            else
+                sink.TakeRow(row, Slot(slot), m_Picture.columns);
             *delivered = row + 1;
             m_pLastRow = Slot(slot);
+            m_pLastFractions = Fractions(slot);
             // The last row stays in its slot for the rows that repeat it.
             if (row + 1 < m_Picture.distinctRows) {
                 std::condition_variable* waiter = nullptr;
@@ -228,7 +270,7 @@ private:
     bool Compute(int row, Worker& worker)
     {
         const size_t slot = static_cast<size_t>(row % m_SlotCount);
-        if (!ComputeRow(m_Picture, row, worker, Slot(slot), m_Gate)) {
+        if (!ComputeRow(m_Picture, row, worker, Slot(slot), Fractions(slot), m_Gate)) {
             Stop();
             return false;
         }
@@ -263,6 +305,11 @@ private:
     }
 
     int* Slot(size_t slot) { return m_Buffers.data() + slot * static_cast<size_t>(m_Picture.columns); }
+    // Null without fractions.
+    float* Fractions(size_t slot)
+    {
+        return m_Fractions.empty() ? nullptr : m_Fractions.data() + slot * static_cast<size_t>(m_Picture.columns);
+    }
 
     static void WorkEntry(void* context, int index)
     {
@@ -300,7 +347,9 @@ private:
     StopGate& m_Gate;
     const int m_SlotCount;
     std::vector<int> m_Buffers;
+    std::vector<float> m_Fractions;  // beside m_Buffers, with smooth
     const int* m_pLastRow = nullptr;
+    const float* m_pLastFractions = nullptr;
     std::vector<int> m_SlotRow;     // the row each slot holds ready, -1 none
     std::vector<std::condition_variable*> m_SlotWaiter;  // the worker waiting for a slot
     std::deque<Worker> m_Workers;  // never moved: threads hold references
@@ -328,32 +377,39 @@ RowsDrawn DrawKernelRows(const KernelPicture& picture, IRowSink& sink, IRenderOb
     *delivered = 0;
     StopGate gate(observer);
     try {
+        // Every row goes over the one call the picture asked for.
+        const auto hand = [&](int row, const int* counts, const float* fractions) {
+            if (picture.smooth)
+                sink.TakeSmoothRow(row, counts, fractions, picture.columns);
+            else
+                sink.TakeRow(row, counts, picture.columns);
+            *delivered = row + 1;
+            observer.RowDone(row);
+        };
         // The rows that repeat the last distinct one get its counts again.
-        const auto repeatLast = [&](const int* lastRow) {
+        const auto repeatLast = [&](const int* lastRow, const float* lastFractions) {
             for (int row = picture.distinctRows; row < picture.rows; ++row) {
                 if (gate.Closed())
                     return RowsDrawn::Stopped;
-                sink.TakeRow(row, lastRow, picture.columns);
-                *delivered = row + 1;
-                observer.RowDone(row);
+                hand(row, lastRow, lastFractions);
             }
             return RowsDrawn::All;
         };
         if (threads > 1 && picture.distinctRows > 1) {
             RowPipeline pipeline(picture, std::min(threads, picture.distinctRows), gate);
             if (pipeline.Run(sink, delivered))
-                return pipeline.Stopped() ? RowsDrawn::Stopped : repeatLast(pipeline.LastRow());
+                return pipeline.Stopped() ? RowsDrawn::Stopped : repeatLast(pipeline.LastRow(), pipeline.LastFractions());
         }
-        Worker worker;
+        Worker worker(picture);
         std::vector<int> counts(static_cast<size_t>(picture.columns));
+        std::vector<float> fractions(picture.smooth ? static_cast<size_t>(picture.columns) : 0);
+        float* rowFractions = picture.smooth ? fractions.data() : nullptr;
         for (int row = 0; row < picture.distinctRows; ++row) {
-            if (!ComputeRow(picture, row, worker, counts.data(), gate))
+            if (!ComputeRow(picture, row, worker, counts.data(), rowFractions, gate))
                 return RowsDrawn::Stopped;
-            sink.TakeRow(row, counts.data(), picture.columns);
-            *delivered = row + 1;
-            observer.RowDone(row);
+            hand(row, counts.data(), rowFractions);
         }
-        return repeatLast(counts.data());
+        return repeatLast(counts.data(), rowFractions);
     } catch (const std::bad_alloc&) {
         return RowsDrawn::NoMemory;
     }

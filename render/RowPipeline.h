@@ -29,6 +29,14 @@ struct KernelPicture {
     // The most columns of a row computed as one block of work, between two
     // looks at the observer's ShouldStop; BlockColumns' for the limit.
     int blockColumns = 1 << 16;
+    // Rows go to the sink with their smooth fractions (TakeSmoothRow);
+    // worked out from each escaped point's last z where `fractions` says
+    // the fractal has them, else all 0. The orbit's c is the point where
+    // pointIsC, else base.constant; bound is the fractal's.
+    bool smooth = false;
+    bool fractions = false;
+    bool pointIsC = true;
+    double bound = 0.0;
 };
 
 // The columns of a block at an iteration limit: few enough that a block of

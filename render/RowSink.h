@@ -19,6 +19,16 @@ public:
     // once): `columns` escape counts, 0 to 199, or -1 for a point that did
     // not escape.
     virtual void TakeRow(int row, const int* counts, int columns) = 0;
+    // The same row with each pixel's smooth fraction beside its count
+    // (render/SmoothFraction.h): 0 <= fraction < 1, 0 for -1 and for every
+    // pixel of a fractal without fractions. A renderer asked for them
+    // (RenderOptions::smooth) hands every row over this way; a sink with no
+    // use for them takes the counts alone.
+    virtual void TakeSmoothRow(int row, const int* counts, const float* fractions, int columns)
+    {
+        (void)fractions;
+        TakeRow(row, counts, columns);
+    }
 };
 
 // What a renderer does before and between its rows, for a progress line.

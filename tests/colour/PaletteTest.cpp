@@ -234,3 +234,58 @@ TEST(PaletteTest, TheInteriorHasItsOwnColourBlackUnlessChosen)
     EXPECT_EQ(rule.ColorrefOf(-1), 0x0000FFu);
     EXPECT_EQ(rule.ColorrefOf(5), 0xFFFFFFu);
 }
+
+// With smooth on, the fraction joins the count before the density, the
+// offset and the logarithm; off, it is not looked at.
+TEST(PaletteTest, TheSmoothIndexIsThatOfTheCountPlusItsFraction)
+{
+    PaletteRule rule{Palette("greys", {Rgb8{0, 0, 0}, Rgb8{255, 255, 255}})};
+    rule.density = 2.0;
+    rule.offset = 0.25;
+    EXPECT_DOUBLE_EQ(rule.IndexOf(7, 0.5f), rule.IndexOf(7));
+    rule.smooth = true;
+    EXPECT_DOUBLE_EQ(rule.IndexOf(7, 0.5f), 7.5 * 2.0 + 0.25);
+    EXPECT_DOUBLE_EQ(rule.IndexOf(7, 0.0f), rule.IndexOf(7));
+    rule.logScale = true;
+    EXPECT_DOUBLE_EQ(rule.IndexOf(7, 0.5f), std::log(8.5) * 2.0 + 0.25);
+    rule.interior = 0x123456;
+    EXPECT_EQ(rule.ColorrefOf(-1, 0.0f), 0x123456u);
+}
+
+// The smooth colours: ColourAt of the index rounded to the table's grain,
+// whichever turn of the cycle, exact at the stops, and as fine as the
+// table holds: eight stops of 8192 steps each, 256 of 256, a palette of
+// the most stops a step a stop.
+TEST(PaletteTest, ASmoothColourIsTheCyclesColourAtTheIndexRoundedToTheTablesGrain)
+{
+    const Palette eight = BuiltinPalettes().front();
+    ASSERT_GE(eight.Size(), 2);
+    const int steps = eight.SmoothSteps();
+    EXPECT_EQ(static_cast<std::size_t>(steps) * eight.Size(), SMOOTH_TABLE_SIZE - SMOOTH_TABLE_SIZE % eight.Size());
+    for (const double index : {0.0, 0.3, 1.0 / 3.0, 2.5, 7.999, -0.4, -13.7, 1e6 + 0.123}) {
+        const double rounded = std::round(index * steps) / steps;
+        EXPECT_EQ(eight.SmoothColorrefAt(index), ColorrefOf(eight.ColourAt(rounded))) << index;
+    }
+    for (int stop = 0; stop < eight.Size(); ++stop)
+        EXPECT_EQ(eight.SmoothColorrefAt(stop + eight.Size() * 3), ColorrefOf(eight.Stops()[static_cast<std::size_t>(stop)]));
+    EXPECT_EQ(eight.SmoothColorrefAt(NAN), ColorrefOf(eight.Stops()[0]));
+    EXPECT_EQ(Palette("many", std::vector<Rgb8>(256)).SmoothSteps(), 256);
+    EXPECT_EQ(Palette("most", std::vector<Rgb8>(MAX_PALETTE_STOPS)).SmoothSteps(), 1);
+    // A copy shares the table, and colours the same.
+    const Palette copy = eight;
+    EXPECT_EQ(copy.SmoothColorrefAt(2.25), eight.SmoothColorrefAt(2.25));
+}
+
+// sRGB's transfer function both ways: the definition's fixed points, and
+// every 8-bit value back to itself.
+TEST(PaletteTest, LinearLightComesBackToEveryEightBitValue)
+{
+    EXPECT_EQ(LinearFromSrgb(0), 0.0);
+    EXPECT_EQ(LinearFromSrgb(255), 1.0);
+    EXPECT_NEAR(LinearFromSrgb(188), 0.5, 0.003);
+    for (int v = 0; v < 256; ++v)
+        EXPECT_EQ(SrgbFromLinear(LinearFromSrgb(static_cast<uint8_t>(v))), v);
+    EXPECT_EQ(SrgbFromLinear(-1.0), 0);
+    EXPECT_EQ(SrgbFromLinear(2.0), 255);
+    EXPECT_EQ(SrgbFromLinear(NAN), 0);
+}
