@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <tuple>
 
 #include "expr/ComplexParser.h"
 #include "expr/NumberText.h"
@@ -203,6 +204,34 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     const QCommandLineOption join(QStringLiteral("join"),
         QStringLiteral("Join the band files given after the options (every band of one poster, once) into the PNG "
                        "image --output, without compressing anything again."));
+    const QCommandLineOption video(QStringLiteral("video"),
+        QStringLiteral("Write a zoom video (.mp4 or .webm) from the view of the other options to --to's; with "
+                       "--encode, of that folder's frames instead."),
+        QStringLiteral("file"));
+    const QCommandLineOption videoTo(QStringLiteral("to"),
+        QStringLiteral("The view a video (or --frames) zooms to: a file as --view-from takes it, or a view text "
+                       "(Key=value lines); its centre and size are taken."),
+        QStringLiteral("view"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"),
+        QStringLiteral("Length of a zoom video in seconds (default 10)."), QStringLiteral("T"));
+    const QCommandLineOption fps(QStringLiteral("fps"),
+        QStringLiteral("Frames a second of a zoom video, 1 to 240 (default 30)."), QStringLiteral("F"));
+    const QCommandLineOption codec(QStringLiteral("codec"),
+        QStringLiteral("Codec of the video: h264 (MP4; the default), vp9 or av1 (WebM; vp9 is the default there)."),
+        QStringLiteral("h264|vp9|av1"));
+    const QCommandLineOption quality(QStringLiteral("quality"),
+        QStringLiteral("Constant rate factor of the video, 0 (best) to 51 (h264) or 63 (vp9, av1); default 23, "
+                       "31 and 35."),
+        QStringLiteral("CRF"));
+    const QCommandLineOption frames(QStringLiteral("frames"),
+        QStringLiteral("Write the zoom's frames as numbered PNG images into this folder instead of a video "
+                       "(with --to), for --encode."),
+        QStringLiteral("dir"));
+    const QCommandLineOption frameRange(QStringLiteral("frame-range"),
+        QStringLiteral("Only frames A to B (from 0, both included) of --frames."), QStringLiteral("A-B"));
+    const QCommandLineOption encode(QStringLiteral("encode"),
+        QStringLiteral("Encode the frames --frames wrote into this folder into the video --video."),
+        QStringLiteral("dir"));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("The file to write (replaced when it exists)."), QStringLiteral("file"));
     const QCommandLineOption folder(QStringLiteral("folder"),
@@ -216,7 +245,8 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
 
     parser.addOptions({help, type, x, y, size, iterations, deep, bound, constant, function, color, palette, colorRule, density, offset,
                        logScale, interior, listPalettes, screen, width, height, pixels, viewFrom, bits, format,
-                       threads, compression, band, join, output, folder, noProfile, check, version});
+                       threads, compression, band, join, video, videoTo, seconds, fps, codec, quality, frames,
+                       frameRange, encode, output, folder, noProfile, check, version});
     if (helpText != nullptr)
         *helpText = parser.helpText().toStdString();
 
@@ -506,6 +536,90 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
                      "--band.";
             return false;
         }
+    }
+
+    if (parser.isSet(video) || parser.isSet(frames) || parser.isSet(encode)) {
+        const std::pair<const QCommandLineOption*, QString*> files[] = {
+            {&video, &result.video}, {&videoTo, &result.videoTo}, {&frames, &result.frames}, {&encode, &result.encode}};
+        for (const auto& [option, field] : files) {
+            if (!parser.isSet(*option))
+                continue;
+            *field = parser.values(*option).constLast();
+            if (field->isEmpty()) {
+                *error = "--" + option->names().constFirst().toStdString() + " takes a name.";
+                return false;
+            }
+        }
+        const bool bDraws = !parser.isSet(encode);
+        if (parser.isSet(video) + parser.isSet(frames) + parser.isSet(encode) != (bDraws ? 1 : 2)
+            || (!bDraws && !parser.isSet(video))) {
+            *error = "Give --video (with --to), --frames (with --to), or --encode with --video.";
+            return false;
+        }
+        if (bDraws != parser.isSet(videoTo)) {
+            *error = bDraws ? "--video and --frames zoom to the view --to; give it."
+                            : "--encode encodes the frames of a folder as they are; --to is not for it.";
+            return false;
+        }
+        if (parser.isSet(output) || parser.isSet(folder) || parser.isSet(band) || parser.isSet(join)) {
+            *error = "A video goes to --video or --frames; --output, --folder, --band and --join are not for it.";
+            return false;
+        }
+    } else {
+        for (const QCommandLineOption* option : {&videoTo, &seconds, &fps, &codec, &quality, &frameRange}) {
+            if (parser.isSet(*option)) {
+                *error = "--" + option->names().constFirst().toStdString()
+                       + " is an option of a zoom video; give --video or --frames too.";
+                return false;
+            }
+        }
+    }
+    if (parser.isSet(seconds)) {
+        const QString text = parser.values(seconds).constLast();
+        double value = 0.0;
+        if (!ParseCliNumber(text, &value) || !(value > 0.0) || !std::isfinite(value)) {
+            *error = "--seconds takes a number of seconds above 0, not " + Quoted(text) + ".";
+            return false;
+        }
+        result.seconds = value;
+    }
+    const std::tuple<const QCommandLineOption*, std::optional<int>*, int, int> counts[] = {
+        {&fps, &result.fps, 1, 240}, {&quality, &result.quality, 0, 63}};
+    for (const auto& [option, field, least, most] : counts) {
+        if (!parser.isSet(*option))
+            continue;
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
+        const QString text = parser.values(*option).constLast();
+        const int value = digits.match(text.trimmed()).hasMatch() ? text.trimmed().toInt() : -1;
+        if (value < least || value > most) {
+            *error = "--" + option->names().constFirst().toStdString() + " takes a whole number from "
+                   + std::to_string(least) + " to " + std::to_string(most) + ", not " + Quoted(text) + ".";
+            return false;
+        }
+        *field = value;
+    }
+    if (parser.isSet(codec)) {
+        result.codec = parser.values(codec).constLast().trimmed();
+        if (!parser.isSet(video)) {
+            *error = "--codec is the video's; --frames writes PNG images.";
+            return false;
+        }
+    }
+    if (parser.isSet(frameRange)) {
+        static const QRegularExpression form(QStringLiteral("^([0-9]{1,9})-([0-9]{1,9})$"));
+        const QString text = parser.values(frameRange).constLast().trimmed();
+        const QRegularExpressionMatch match = form.match(text);
+        if (!match.hasMatch() || match.captured(1).toLongLong() > match.captured(2).toLongLong()) {
+            *error = "--frame-range takes A-B, frames A to B from 0 with A at most B, not "
+                   + Quoted(parser.values(frameRange).constLast()) + ".";
+            return false;
+        }
+        if (!parser.isSet(frames)) {
+            *error = "--frame-range chooses frames of --frames; give it too.";
+            return false;
+        }
+        result.firstFrame = match.captured(1).toLongLong();
+        result.lastFrame = match.captured(2).toLongLong();
     }
 
     if (parser.isSet(output) && parser.isSet(folder)) {

@@ -65,6 +65,21 @@ struct CliRequest {
     // PNG image of --output.
     bool bJoin = false;
     QStringList joinFiles;
+    // A zoom video: --video, the file, drawn from the view of the other
+    // options to the view of --to (a file --view-from reads, or a view
+    // text itself), --seconds long at --fps frames a second; or its frames
+    // (--frames, the folder; --frame-range, some of them); or the frames
+    // of --encode's folder into --video.
+    QString video;
+    QString videoTo;
+    std::optional<double> seconds;
+    std::optional<int> fps;
+    QString codec;  // as given; the video layer knows the names
+    std::optional<int> quality;
+    QString frames;
+    std::optional<long long> firstFrame;
+    std::optional<long long> lastFrame;
+    QString encode;
     QString output;  // the file to write, as given
     QString folder;  // or the folder of an automatic name
     bool bNoProfile = false;

@@ -18,6 +18,7 @@
 #include "cli/PosterRun.h"
 #include "cli/ReadOnlyProfile.h"
 #include "cli/RenderProgress.h"
+#include "cli/VideoRun.h"
 #include "cli/ViewFile.h"
 #include "colour/BuiltinPalettes.h"
 #include "colour/PaletteFile.h"
@@ -319,6 +320,16 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
         return out ? CLI_OK : Fail(err, CLI_FAILED, "The picture was written to " + outputPath + ", but its path could not be printed.");
     }
 
+    const VideoCliContext videoContext{&err, env.bErrIsTerminal, env.clock};
+    if (!request.encode.isEmpty()) {
+        bool bUsage = false;
+        const std::string problem = RunEncodeCli(request, videoContext, &bUsage);
+        if (!problem.empty())
+            return Fail(err, bUsage ? CLI_BAD_USAGE : CLI_FAILED, problem);
+        out << OneLine(ArgumentBytes(request.video)) << '\n' << std::flush;
+        return out ? CLI_OK : CLI_FAILED;
+    }
+
     if (request.bListPalettes) {
         for (const Palette& palette : BuiltinPalettes())
             out << palette.Name() << '\n';
@@ -416,6 +427,16 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
         err << PROGRAM << OneLine("warning: " + unused + " colour only with a palette (--palette or --color-rule "
                                   "palette); the colour multiplier is used")
             << '\n' << std::flush;
+    }
+
+    if (!request.video.isEmpty() || !request.frames.isEmpty()) {
+        bool bUsage = false;
+        const std::string problem =
+            RunVideoCli(request, settings, *fractal, ColorRule{settings.Color, paletteRule}, videoContext, &bUsage);
+        if (!problem.empty())
+            return Fail(err, bUsage ? CLI_BAD_USAGE : CLI_FAILED, problem);
+        out << OneLine(ArgumentBytes(request.frames.isEmpty() ? request.video : request.frames)) << '\n' << std::flush;
+        return out ? CLI_OK : CLI_FAILED;
     }
 
     // Where the picture goes is settled before the render, so that a wrong

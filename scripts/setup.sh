@@ -41,6 +41,9 @@ packages=(
   # for real: GNU Parallel, also over ssh to an sshd of the test's own, and
   # a single-node Slurm with munge; python3 finds the tests a free port.
   parallel openssh-server openssh-client slurm-wlm munge python3
+  # Zoom videos encoded through libavcodec, libavformat and libswscale
+  # (video/); ffmpeg gives the tests ffprobe and its frame checksums.
+  libavcodec-dev libavformat-dev libswscale-dev ffmpeg
 )
 
 missing=()

@@ -24,11 +24,12 @@ const std::map<std::string, std::vector<std::string>>& Rules()
         {"render", {"expr", "fractal", "viewport", "colour"}},
         {"deep", {"expr", "fractal", "viewport", "colour", "render"}},
         {"picture", {"expr", "fractal", "viewport"}},
+        {"video", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture"}},
         {"profile", {"expr", "fractal", "viewport"}},
         {"dialogs", {"expr", "fractal", "viewport", "profile"}},
         {"view", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile", "dialogs"}},
         {"app", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile", "dialogs", "view"}},
-        {"cli", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile"}},
+        {"cli", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "video", "profile"}},
         {"bench", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile"}},
         {"fuzz", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile"}},
         {"tests/support", {"expr", "fractal", "viewport", "colour", "render"}},
@@ -40,7 +41,7 @@ const std::map<std::string, std::vector<std::string>>& Rules()
     return rules;
 }
 
-const std::vector<std::string> CORE = {"viewport", "expr", "colour", "fractal", "render", "deep", "picture"};
+const std::vector<std::string> CORE = {"viewport", "expr", "colour", "fractal", "render", "deep", "picture", "video"};
 
 bool IsQtHeader(const std::string& include)
 {

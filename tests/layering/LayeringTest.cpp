@@ -76,12 +76,12 @@ TEST(Layering, TheRulesKnowEveryFolderOfTheTree)
 {
     // A new folder must be given its place before its files are checked.
     for (const char* folder : {"viewport", "expr", "colour", "fractal", "render", "deep", "picture", "profile", "dialogs", "view",
-                               "app", "cli", "bench", "tests/viewport", "tests/colour", "tests/expr", "tests/view", "tests/cli", "tests/help",
+                               "video", "app", "cli", "bench", "tests/viewport", "tests/colour", "tests/expr", "tests/view", "tests/cli", "tests/help",
                                "tests/support"}) {
         EXPECT_FALSE(AllowedFolders(folder).empty()) << folder;
         EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(ZENTAVO_SOURCE_DIR) / folder)) << folder;
     }
-    for (const char* folder : {"viewport", "expr", "colour", "fractal", "render", "deep", "picture"})
+    for (const char* folder : {"viewport", "expr", "colour", "fractal", "render", "deep", "picture", "video"})
         EXPECT_TRUE(IsCoreFolder(folder)) << folder;
     for (const char* folder : {"profile", "dialogs", "view", "app", "cli"})
         EXPECT_FALSE(IsCoreFolder(folder)) << folder;
