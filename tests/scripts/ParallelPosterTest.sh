@@ -78,4 +78,19 @@ printed=$(cd "$work/ssh" && bash "$script" --bands 5 --sshlogin "2/$login" --out
 cmp -s "$work/ssh/poster.png" "$work/one.png" || fail "the poster drawn over ssh differs from the one-machine render"
 [ ! -e "$work/ssh/poster.png.bands" ] || fail "the band folder of ssh jobs was left"
 grep -q "Accepted publickey" "$work/sshd.log" || fail "no job went through the test's own sshd"
-echo "PASS: GNU Parallel, local jobs and over --sshlogin: the file of one render"
+
+# A zoom video's frames in 3 ranges, over ssh and here at once, then
+# encoded: the frames of one run.
+video_script="$(dirname "$script")/parallel-video.sh"
+printf 'XPos=-0.743643887037151\nYPos=0.131825904205330\nSize=1e-6\n' >"$work/target.txt"
+zoom=(--no-profile --to "$work/target.txt" --seconds 1 --fps 8
+      --width 64 --height 36 --threads 1)
+"$render" "${zoom[@]}" --video "$work/one.mp4" >/dev/null || fail "the one-machine video failed"
+mkdir -p "$work/video"
+printed=$(cd "$work/video" && bash "$video_script" --jobs-of 3 --sshlogin "2/$login" --sshlogin ":" --video zoom.mp4 \
+  -- "${zoom[@]}") || fail "parallel-video.sh failed: $printed"
+sums() { ffmpeg -v error -i "$1" -f framemd5 - | grep -v '^#'; }
+[ "$(sums "$work/video/zoom.mp4" | wc -l)" -eq 8 ] || fail "the video of parallel-video.sh has not 8 frames"
+[ "$(sums "$work/video/zoom.mp4")" = "$(sums "$work/one.mp4")" ] || fail "the frames of parallel-video.sh differ from one run's"
+[ ! -e "$work/video/zoom.mp4.frames" ] || fail "the frames folder of parallel-video.sh was left"
+echo "PASS: GNU Parallel, local jobs and over --sshlogin: the file of one render, and a video's frames of one run"

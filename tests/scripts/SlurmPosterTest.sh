@@ -110,4 +110,17 @@ ids=$(bash "$script" --bands 4 --output poster.png --wait -- "${poster[@]}" --th
 cmp -s poster.png "$work/one.png" || fail "the joined poster differs from the one-machine render"
 left=$(ls poster.png.bands/band-* 2>/dev/null)
 [ -z "$left" ] || fail "band files were left: $left"
-echo "PASS: 4 bands as a Slurm job array, joined: the file of one render"
+
+# A zoom video's frames as an array of 3 tasks, encoded after them: the
+# frames of one run.
+printf 'XPos=-0.743643887037151\nYPos=0.131825904205330\nSize=1e-6\n' >"$work/target.txt"
+zoom=(--no-profile --to "$work/target.txt" --seconds 1 --fps 8
+      --width 64 --height 36 --threads 1)
+"$render" "${zoom[@]}" --video "$work/one.mp4" >/dev/null || fail "the one-machine video failed"
+ids=$(bash "$(dirname "$script")/slurm-video.sh" --tasks 3 --video zoom.mp4 --wait -- "${zoom[@]}" 2>&1) ||
+  fail "slurm-video.sh --wait failed: $ids"
+sums() { ffmpeg -v error -i "$1" -f framemd5 - | grep -v '^#'; }
+[ "$(sums zoom.mp4 | wc -l)" -eq 8 ] || fail "the video of slurm-video.sh has not 8 frames: $ids"
+[ "$(sums zoom.mp4)" = "$(sums "$work/one.mp4")" ] || fail "the frames of slurm-video.sh differ from one run's"
+[ ! -e zoom.mp4.frames ] || fail "the frames folder of slurm-video.sh was left"
+echo "PASS: 4 bands as a Slurm job array, joined: the file of one render; a video's frames as an array, encoded"
