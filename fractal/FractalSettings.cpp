@@ -5,6 +5,7 @@
 #include "fractal/ExactView.h"
 
 #include <charconv>
+#include <cmath>
 
 FractalSettings g_Settings;
 
@@ -77,6 +78,22 @@ constexpr ExactField EXACT_FIELDS[] = {
     {PROFILE_KEY_EXACTSIZE, &FractalSettings::Size, &FractalSettings::ExactSize},
 };
 
+// A number key of the colours: a decimal text, as the exact view writes
+// one, whatever the locale.
+double LoadNumber(IProfile& profile, const char* key, double defaultValue)
+{
+    const std::string text = profile.GetProfileString(PROFILE_SECTION, key, "");
+    std::string exact;
+    double value = 0.0;
+    return ReadDecimalText(text, &exact, &value) && std::isfinite(value) ? value : defaultValue;
+}
+
+int LoadRanged(IProfile& profile, const char* key, int defaultValue, int lowest, int highest)
+{
+    const int value = profile.GetProfileInt(PROFILE_SECTION, key, defaultValue);
+    return value >= lowest && value <= highest ? value : defaultValue;
+}
+
 CComplex LoadConstant(IProfile& profile, const char* key, const CComplex& defaultValue)
 {
     CComplexParser parser;
@@ -111,6 +128,18 @@ void LoadSettings(FractalSettings& settings, IProfile& profile)
     LoadExact(profile, PROFILE_KEY_EXACTSIZE, settings.DeepZoom, sizeText, settings.Size, settings.ExactSize);
     settings.SquarePixels =
         profile.GetProfileInt(PROFILE_SECTION, PROFILE_KEY_SQUAREPIXELS, DEFAULT_SQUAREPIXELS ? 1 : 0) != 0;
+
+    settings.ColorRule = profile.GetProfileInt(PROFILE_SECTION, PROFILE_KEY_COLORRULE, DEFAULT_COLORRULE)
+                                 == COLOR_RULE_PALETTE
+                             ? COLOR_RULE_PALETTE
+                             : COLOR_RULE_PARTS;
+    settings.Palette = profile.GetProfileString(PROFILE_SECTION, PROFILE_KEY_PALETTE, DEFAULT_PALETTE);
+    settings.Density = LoadNumber(profile, PROFILE_KEY_DENSITY, DEFAULT_DENSITY);
+    settings.Offset = LoadNumber(profile, PROFILE_KEY_OFFSET, DEFAULT_OFFSET);
+    settings.LogScale = profile.GetProfileInt(PROFILE_SECTION, PROFILE_KEY_LOGSCALE, DEFAULT_LOGSCALE ? 1 : 0) != 0;
+    settings.Smooth = profile.GetProfileInt(PROFILE_SECTION, PROFILE_KEY_SMOOTH, DEFAULT_SMOOTH ? 1 : 0) != 0;
+    settings.Interior = LoadRanged(profile, PROFILE_KEY_INTERIOR, DEFAULT_INTERIOR, 0, MAX_INTERIOR);
+    settings.Supersample = LoadRanged(profile, PROFILE_KEY_SUPERSAMPLE, DEFAULT_SUPERSAMPLE, 1, MAX_SUPERSAMPLE);
 }
 
 bool ReadIterationLimit(std::string_view text, int* out)
@@ -156,6 +185,22 @@ void SaveChangedSettings(const FractalSettings& previous, const FractalSettings&
                 profile.WriteProfileString(PROFILE_SECTION, field.key, "");
         }
     }
+    if (settings.ColorRule != previous.ColorRule)
+        profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_COLORRULE, settings.ColorRule);
+    if (settings.Palette != previous.Palette)
+        profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_PALETTE, settings.Palette.c_str());
+    if (!SameDouble(settings.Density, previous.Density))
+        profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_DENSITY, ShortestDoubleText(settings.Density).c_str());
+    if (!SameDouble(settings.Offset, previous.Offset))
+        profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_OFFSET, ShortestDoubleText(settings.Offset).c_str());
+    if (settings.LogScale != previous.LogScale)
+        profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_LOGSCALE, settings.LogScale ? 1 : 0);
+    if (settings.Smooth != previous.Smooth)
+        profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_SMOOTH, settings.Smooth ? 1 : 0);
+    if (settings.Interior != previous.Interior)
+        profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_INTERIOR, settings.Interior);
+    if (settings.Supersample != previous.Supersample)
+        profile.WriteProfileInt(PROFILE_SECTION, PROFILE_KEY_SUPERSAMPLE, settings.Supersample);
 }
 
 void SaveDrawingSettings(const FractalSettings& settings, IProfile& profile)

@@ -12,6 +12,11 @@
 #include "fractal/Profile.h"
 #include "viewport/Viewport.h"
 
+// How the counts become colours (ColorRule): the multiplier's rule, or a
+// palette's (render/ColourSettings.h makes the rule of the fields below).
+inline constexpr int COLOR_RULE_PARTS = 0;
+inline constexpr int COLOR_RULE_PALETTE = 1;
+
 struct FractalSettings {
     int Type = 0;            // fractal kind 0 to 3
     int Percentage = 0;      // zoom rate; the zoom factor is Percentage / 100
@@ -39,6 +44,19 @@ struct FractalSettings {
     // picture as the screen's grid does, true makes them as wide as high.
     // The window's own picture keeps the screen's grid either way.
     bool SquarePixels = false;
+
+    // The colours beside the multiplier, the same way: read after those,
+    // written only when changed.
+    int ColorRule = COLOR_RULE_PARTS;
+    // A built-in palette's name, or a palette's stops as text
+    // (colour/PaletteText.h); empty for the default palette.
+    std::string Palette;
+    double Density = 1.0;     // palette stops one step of the count moves along
+    double Offset = 0.0;      // the stop the count 0 takes
+    bool LogScale = false;    // ln(1 + count) in the count's place
+    bool Smooth = false;      // the count's fraction from the orbit past its escape
+    int Interior = 0;         // 0x00BBGGRR of the points that never escape
+    int Supersample = 1;      // samples a side of each pixel, 1 to MAX_SUPERSAMPLE
 };
 
 // The profile keys (one per field, named after it) and the values a
@@ -61,6 +79,14 @@ inline constexpr const char* PROFILE_KEY_EXACTX = "ExactX";
 inline constexpr const char* PROFILE_KEY_EXACTY = "ExactY";
 inline constexpr const char* PROFILE_KEY_EXACTSIZE = "ExactSize";
 inline constexpr const char* PROFILE_KEY_SQUAREPIXELS = "SquarePixels";
+inline constexpr const char* PROFILE_KEY_COLORRULE = "ColorRule";
+inline constexpr const char* PROFILE_KEY_PALETTE = "Palette";
+inline constexpr const char* PROFILE_KEY_DENSITY = "Density";
+inline constexpr const char* PROFILE_KEY_OFFSET = "Offset";
+inline constexpr const char* PROFILE_KEY_LOGSCALE = "LogScale";
+inline constexpr const char* PROFILE_KEY_SMOOTH = "Smooth";
+inline constexpr const char* PROFILE_KEY_INTERIOR = "Interior";
+inline constexpr const char* PROFILE_KEY_SUPERSAMPLE = "Supersample";
 
 inline constexpr int DEFAULT_TYPE = 0;
 inline constexpr int DEFAULT_PERCENTAGE = 200;
@@ -76,6 +102,16 @@ inline constexpr const char* DEFAULT_SAVINGFOLDER = "";
 inline constexpr int DEFAULT_ITERATIONS = CFractal::MAX_ITERATIONS;
 inline constexpr bool DEFAULT_DEEPZOOM = false;
 inline constexpr bool DEFAULT_SQUAREPIXELS = false;
+inline constexpr int DEFAULT_COLORRULE = COLOR_RULE_PARTS;
+inline constexpr const char* DEFAULT_PALETTE = "";
+inline constexpr double DEFAULT_DENSITY = 1.0;
+inline constexpr double DEFAULT_OFFSET = 0.0;
+inline constexpr bool DEFAULT_LOGSCALE = false;
+inline constexpr bool DEFAULT_SMOOTH = false;
+inline constexpr int DEFAULT_INTERIOR = 0;
+inline constexpr int DEFAULT_SUPERSAMPLE = 1;
+inline constexpr int MAX_SUPERSAMPLE = 4;
+inline constexpr int MAX_INTERIOR = 0xFFFFFF;
 
 // An iteration limit's text, as zentavo-render, the view text and the
 // Location dialog take it: decimal digits only, no sign, no blanks, from
@@ -100,7 +136,13 @@ void SetSettingsViewport(FractalSettings& settings, const Viewport& viewport);
 // and ExactSize (texts). An exact key counts only with deep zoom on and
 // while ExactKeyCounts holds against the text of its Parts' key (XPos,
 // YPos, Size); then it gives the double too. Otherwise the exact text is
-// empty and the Parts' key rules, as it always has.
+// empty and the Parts' key rules, as it always has. Then the colours:
+// ColorRule (an integer, COLOR_RULE_PALETTE for the palette, anything else
+// the multiplier's rule), Palette (a text, taken as it is), Density and
+// Offset (decimal texts; one that is none, or not finite, reads as the
+// default), LogScale and Smooth (integers, 0 off and anything else on),
+// Interior (an integer from 0 to MAX_INTERIOR) and Supersample (1 to
+// MAX_SUPERSAMPLE), either outside its range read as the default.
 void LoadSettings(FractalSettings& settings, IProfile& profile);
 
 // The writes of the commands that change settings, each in the profile's
@@ -122,7 +164,8 @@ void KeepExactView(const FractalSettings& previous, FractalSettings& settings);
 // The writes of the keys after the eleven, each only when its value differs
 // from `previous`'s (the record before the command), after the Parts'
 // writes of the same command: Iterations, DeepZoom, ExactX, ExactY,
-// ExactSize. An exact text left empty while its double changed also
+// ExactSize, then the colours' keys in the order LoadSettings reads them
+// (Density and Offset as their shortest texts). An exact text left empty while its double changed also
 // clears a key the profile still holds that would count for the new double.
 void SaveChangedSettings(const FractalSettings& previous, const FractalSettings& settings, IProfile& profile);
 
