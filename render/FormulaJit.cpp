@@ -20,7 +20,7 @@ namespace {
 constexpr int MAX_VECTORS = 8;
 constexpr int MAX_LANES = 4 * MAX_VECTORS;
 
-// What the code reads and writes: the lanes' z, the squares of its parts,
+// What the code reads and writes: the lanes' z, the real part of z * z,
 // c, and each lane's threshold (NaN for a lane without a point, which no
 // modulus reaches). z stays here between steps rather than in registers:
 // the loads and stores are cheap, and they leave the registers to the
@@ -28,8 +28,10 @@ constexpr int MAX_LANES = 4 * MAX_VECTORS;
 struct alignas(32) LaneState {
     double zRe[MAX_LANES];
     double zIm[MAX_LANES];
-    double squareRe[MAX_LANES];  // zRe * zRe
-    double squareIm[MAX_LANES];  // zIm * zIm
+    // The real part of z * z, zRe * zRe - zIm * zIm: the escape test's
+    // squares of the step before, kept for the step's first z * z as one
+    // value rather than two.
+    double square[MAX_LANES];
     double cRe[MAX_LANES];
     double cIm[MAX_LANES];
     double threshold[MAX_LANES];
@@ -134,8 +136,8 @@ public:
             m_Pass = cc.newYmmPd();
             cc.vxorpd(m_Pass, m_Pass, m_Pass);
         }
-        // The squares of z are the escape test's of the step before, kept
-        // for the step's first z*z.
+        // The squares of z are the escape test's of the step before: the
+        // real part of z*z is kept from them.
         for (int i = 0; i < program.opCount; ++i)
             if (program.ops[i].opcode == OPC_MUL && program.ops[i].top == REG_Z && program.ops[i].second == REG_Z)
                 m_KeepSquares = true;
@@ -146,13 +148,17 @@ public:
         return x86::ymmword_ptr(m_State, static_cast<int32_t>(offset) + 32 * v);
     }
 
-    // One step of vector v; any gets the lanes that escaped.
-    void Step(int v, x86::Ymm& any)
+    // One step of vectors first .. first + count - 1, operation by
+    // operation across them; any gets the lanes that escaped.
+    void Step(int first, int count, x86::Ymm& any)
     {
-        Start(v);
+        for (int v = first; v < first + count; ++v)
+            Start(v);
         for (int i = 0; i < m_Program.opCount; ++i)
-            Operation(v, i);
-        Finish(v, any);
+            for (int v = first; v < first + count; ++v)
+                Operation(v, i);
+        for (int v = first; v < first + count; ++v)
+            Finish(v, any);
     }
 
 private:
@@ -218,8 +224,13 @@ private:
         char& have = m_Have[static_cast<size_t>(v)][static_cast<size_t>(r)];
         if (!have) {
             if (r == REG_Z) {
-                value.re = Memory(At(offsetof(LaneState, zRe), v), 2 * r);
-                value.im = Memory(At(offsetof(LaneState, zIm), v), 2 * r + 1);
+                // Read once a step: most formulas use z more than once, and
+                // the loads, not the arithmetic, would bound the step.
+                const x86::Ymm re = m_Cc.newYmmPd(), im = m_Cc.newYmmPd();
+                m_Cc.vmovupd(re, At(offsetof(LaneState, zRe), v));
+                m_Cc.vmovupd(im, At(offsetof(LaneState, zIm), v));
+                value.re = Register(re, 2 * r);
+                value.im = Register(im, 2 * r + 1);
             } else if (r == REG_C) {
                 value.re = Memory(At(offsetof(LaneState, cRe), v), 2 * r);
                 value.im = Memory(At(offsetof(LaneState, cIm), v), 2 * r + 1);
@@ -238,10 +249,6 @@ private:
             have = 0;
         std::vector<Product>& products = m_Products[static_cast<size_t>(v)];
         products.clear();
-        if (m_KeepSquares) {
-            products.push_back(Product{2 * REG_Z, 2 * REG_Z, Memory(At(offsetof(LaneState, squareRe), v), -1)});
-            products.push_back(Product{2 * REG_Z + 1, 2 * REG_Z + 1, Memory(At(offsetof(LaneState, squareIm), v), -1)});
-        }
     }
 
     void Operation(int v, int i)
@@ -263,6 +270,14 @@ private:
         case OPC_MUL: {  // top * second
             const Operand& a = top;
             const Operand& b = second;
+            if (m_KeepSquares && op.top == REG_Z && op.second == REG_Z) {
+                // re = zRe * zRe - zIm * zIm, computed at the end of the
+                // step before from the same products.
+                m_Cc.vmovupd(re, At(offsetof(LaneState, square), v));
+                const Part p = Multiply(v, a.im, b.re);
+                Emit(x86::Inst::kIdVaddpd, im, p, Multiply(v, a.re, b.im), true);
+                break;
+            }
             const Part t1 = Multiply(v, a.re, b.re);
             const Part t2 = Multiply(v, a.im, b.im);
             const Part t3 = Multiply(v, a.im, b.re);
@@ -329,11 +344,12 @@ private:
         const x86::Ymm rr = m_Cc.newYmmPd(), ii = m_Cc.newYmmPd(), m = m_Cc.newYmmPd();
         m_Cc.vmulpd(rr, re, re);
         m_Cc.vmulpd(ii, im, im);
-        if (m_KeepSquares) {
-            m_Cc.vmovupd(At(offsetof(LaneState, squareRe), v), rr);
-            m_Cc.vmovupd(At(offsetof(LaneState, squareIm), v), ii);
-        }
         m_Cc.vaddpd(m, rr, ii);
+        if (m_KeepSquares) {
+            const x86::Ymm square = m_Cc.newYmmPd();
+            m_Cc.vsubpd(square, rr, ii);
+            m_Cc.vmovupd(At(offsetof(LaneState, square), v), square);
+        }
         m_Cc.vcmppd(m, m, At(offsetof(LaneState, threshold), v), imm(0x1D));  // _CMP_GE_OQ
         if (m_Track) {
             // The lanes escaping now for the first time note the step;
@@ -405,8 +421,11 @@ StepFn MakeSteps(const BatchProgram& program, int vectors, bool first)
     const Label out = cc.newLabel();
     cc.bind(loop);
     x86::Ymm any;
-    for (int v = 0; v < vectors; ++v)
-        writer.Step(v, any);
+    // Two vectors' operations interleaved: a few per cent faster than one
+    // vector's step after the other (measured), where four were slower.
+    constexpr int TOGETHER = 2;
+    for (int v = 0; v < vectors; v += TOGETHER)
+        writer.Step(v, std::min(TOGETHER, vectors - v), any);
     cc.dec(left);
     if (first) {
         // Every lane done: all the sign bits of `any` set.
@@ -620,20 +639,19 @@ private:
             // The steps leave their z in the group: z starts again, c and
             // the threshold stay for the whole row.
             if (m_Julia) {
-                for (int j = 0; j < MAX_LANES; ++j) {
-                    const double x = j < count ? xs[j] : 0.0;
+                for (int j = 0; j < count; ++j) {
+                    const double x = xs[j];
                     g.zRe[j] = x;
-                    g.squareRe[j] = x * x;
                     g.zIm[j] = y;
-                    g.squareIm[j] = y * y;
+                    g.square[j] = x * x - y * y;
                 }
             } else {
-                for (int j = 0; j < MAX_LANES; ++j) {
-                    g.cRe[j] = j < count ? xs[j] : 0.0;
-                    g.zRe[j] = g.zIm[j] = g.squareRe[j] = g.squareIm[j] = 0.0;
-                }
+                for (int j = 0; j < count; ++j)
+                    g.cRe[j] = xs[j];
+                for (int j = 0; j < count; ++j)
+                    g.zRe[j] = g.zIm[j] = g.square[j] = 0.0;
             }
-            for (int j = 0; j < MAX_LANES; ++j) {
+            for (int j = 0; j < count; ++j) {
                 g.done[j] = 0.0;
                 g.at[j] = 0.0;
             }
@@ -656,8 +674,7 @@ private:
                 g.zIm[j] = point ? Start(first + j, true) : 0.0;
                 g.cRe[j] = point ? C(first + j, false) : 0.0;
                 g.cIm[j] = point ? C(first + j, true) : 0.0;
-                g.squareRe[j] = g.zRe[j] * g.zRe[j];
-                g.squareIm[j] = g.zIm[j] * g.zIm[j];
+                g.square[j] = g.zRe[j] * g.zRe[j] - g.zIm[j] * g.zIm[j];
                 g.threshold[j] = point ? m_Task.threshold : __builtin_nan("");
                 g.done[j] = point ? 0.0 : all;
                 g.at[j] = 0.0;
@@ -665,18 +682,22 @@ private:
             m_GroupReady = false;
         }
         m_Code.first(&g, m_FirstSteps);
+        // Without branches, since which lanes escaped follows no pattern:
+        // every point gets the count and the z of its first steps, and the
+        // lanes write over those of the points still inside when they end.
         for (int j = 0; j < count; ++j) {
             long long bits;
             __builtin_memcpy(&bits, &g.done[j], sizeof bits);
-            if (bits != 0) {
-                m_Counts[first + j] = static_cast<int>(g.at[j]);
-                if (m_Task.lastRe)
-                    m_Task.lastRe[first + j] = g.zRe[j];
-                if (m_Task.lastIm)
-                    m_Task.lastIm[first + j] = g.zIm[j];
-            } else
-                m_Points[m_Count++] = Waiting{first + j, m_FirstSteps, g.zRe[j], g.zIm[j]};
+            m_Counts[first + j] = static_cast<int>(g.at[j]);
+            m_Points[m_Count] = Waiting{first + j, m_FirstSteps, g.zRe[j], g.zIm[j]};
+            m_Count += bits == 0 ? 1 : 0;
         }
+        if (m_Task.lastRe)
+            for (int j = 0; j < count; ++j)
+                m_Task.lastRe[first + j] = g.zRe[j];
+        if (m_Task.lastIm)
+            for (int j = 0; j < count; ++j)
+                m_Task.lastIm[first + j] = g.zIm[j];
         if (4 * m_Count >= 3 * count)
             m_DirectGroups = 4;
     }
@@ -742,8 +763,7 @@ void IterateFormulaRow(const RowTask& task, KernelScratch& scratch, int* counts)
             s.zIm[lane] = point.im;
             s.cRe[lane] = feed.C(point.index, false);
             s.cIm[lane] = feed.C(point.index, true);
-            s.squareRe[lane] = point.re * point.re;
-            s.squareIm[lane] = point.im * point.im;
+            s.square[lane] = point.re * point.re - point.im * point.im;
             s.threshold[lane] = task.threshold;
             start[lane] = pass - point.steps;
             // A point that took its first steps in a group may have fewer
@@ -752,7 +772,7 @@ void IterateFormulaRow(const RowTask& task, KernelScratch& scratch, int* counts)
             return true;
         }
         index[lane] = -1;
-        s.zRe[lane] = s.zIm[lane] = s.squareRe[lane] = s.squareIm[lane] = s.cRe[lane] = s.cIm[lane] = 0.0;
+        s.zRe[lane] = s.zIm[lane] = s.square[lane] = s.cRe[lane] = s.cIm[lane] = 0.0;
         s.threshold[lane] = never;
         start[lane] = PARKED;
         return false;
