@@ -232,6 +232,9 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     const QCommandLineOption encode(QStringLiteral("encode"),
         QStringLiteral("Encode the frames --frames wrote into this folder into the video --video."),
         QStringLiteral("dir"));
+    const QCommandLineOption keyframes(QStringLiteral("keyframes"),
+        QStringLiteral("Draw a video's frames faster: one picture per halving of the size, each frame resampled "
+                       "from the two nearest (a little softer than frames drawn one by one)."));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("The file to write (replaced when it exists)."), QStringLiteral("file"));
     const QCommandLineOption folder(QStringLiteral("folder"),
@@ -246,7 +249,7 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     parser.addOptions({help, type, x, y, size, iterations, deep, bound, constant, function, color, palette, colorRule, density, offset,
                        logScale, interior, listPalettes, screen, width, height, pixels, viewFrom, bits, format,
                        threads, compression, band, join, video, videoTo, seconds, fps, codec, quality, frames,
-                       frameRange, encode, output, folder, noProfile, check, version});
+                       frameRange, encode, keyframes, output, folder, noProfile, check, version});
     if (helpText != nullptr)
         *helpText = parser.helpText().toStdString();
 
@@ -566,7 +569,7 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
             return false;
         }
     } else {
-        for (const QCommandLineOption* option : {&videoTo, &seconds, &fps, &codec, &quality, &frameRange}) {
+        for (const QCommandLineOption* option : {&videoTo, &seconds, &fps, &codec, &quality, &frameRange, &keyframes}) {
             if (parser.isSet(*option)) {
                 *error = "--" + option->names().constFirst().toStdString()
                        + " is an option of a zoom video; give --video or --frames too.";
@@ -605,6 +608,7 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
             return false;
         }
     }
+    result.bKeyframes = parser.isSet(keyframes);
     if (parser.isSet(frameRange)) {
         static const QRegularExpression form(QStringLiteral("^([0-9]{1,9})-([0-9]{1,9})$"));
         const QString text = parser.values(frameRange).constLast().trimmed();

@@ -80,6 +80,7 @@ struct CliRequest {
     std::optional<long long> firstFrame;
     std::optional<long long> lastFrame;
     QString encode;
+    bool bKeyframes = false;
     QString output;  // the file to write, as given
     QString folder;  // or the folder of an automatic name
     bool bNoProfile = false;

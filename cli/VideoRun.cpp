@@ -173,6 +173,7 @@ std::string RunVideoCli(const CliRequest& request, const FractalSettings& settin
     job.pixels = request.pixels.value_or(settings.SquarePixels ? PixelShape::Square : PixelShape::Stretched);
     job.seconds = request.seconds.value_or(10.0);
     job.fps = request.fps.value_or(30);
+    job.keyframes = request.bKeyframes;
     if (ZoomFrameCount(job.seconds, job.fps) == 0) {
         *bUsage = true;
         return "--seconds and --fps give more than " + std::to_string(MAX_VIDEO_FRAMES) + " frames.";

@@ -114,26 +114,42 @@ ZoomView CZoomPath::AtLogRatio(const CPrecise& logRatio) const
     return Rounded(PreciseAt(logRatio));
 }
 
+CPrecise CZoomPath::FrameLogRatio(long long k) const
+{
+    CPrecise logRatio(0, m_Bits);
+    if (k >= m_nFrames - 1)
+        return m_LogRatio;
+    if (k > 0) {
+        mpfr_mul_si(logRatio.Get(), m_LogRatio.Get(), static_cast<long>(k), MPFR_RNDN);
+        mpfr_div_si(logRatio.Get(), logRatio.Get(), static_cast<long>(m_nFrames - 1), MPFR_RNDN);
+    }
+    return logRatio;
+}
+
+PreciseViewport CZoomPath::PreciseFrame(long long k) const
+{
+    if (k <= 0 && m_nFrames > 1)
+        return m_Start;
+    if (k >= m_nFrames - 1)
+        return m_Target;
+    if (mpfr_zero_p(m_Expm1Ratio.Get()) != 0) {
+        // One size at both ends: the centre moves k / (N - 1) of the way.
+        CPrecise u(0, m_Bits);
+        mpfr_set_si(u.Get(), static_cast<long>(k), MPFR_RNDN);
+        mpfr_div_si(u.Get(), u.Get(), static_cast<long>(m_nFrames - 1), MPFR_RNDN);
+        return PreciseViewport{m_Start.x + (m_Target.x - m_Start.x) * u, m_Start.y + (m_Target.y - m_Start.y) * u,
+                               m_Start.size};
+    }
+    return PreciseAt(FrameLogRatio(k));
+}
+
 ZoomView CZoomPath::Frame(long long k) const
 {
     if (k <= 0 && m_nFrames > 1)
         return m_StartView;
     if (k >= m_nFrames - 1)
         return m_TargetView;
-    const long long steps = m_nFrames - 1;
-    if (mpfr_zero_p(m_Expm1Ratio.Get()) != 0) {
-        // One size at both ends: the centre moves k / (N - 1) of the way.
-        CPrecise u(0, m_Bits);
-        mpfr_set_si(u.Get(), static_cast<long>(k), MPFR_RNDN);
-        mpfr_div_si(u.Get(), u.Get(), static_cast<long>(steps), MPFR_RNDN);
-        PreciseViewport view{m_Start.x + (m_Target.x - m_Start.x) * u, m_Start.y + (m_Target.y - m_Start.y) * u,
-                             m_Start.size};
-        return Rounded(view);
-    }
-    CPrecise logRatio(0, m_Bits);
-    mpfr_mul_si(logRatio.Get(), m_LogRatio.Get(), static_cast<long>(k), MPFR_RNDN);
-    mpfr_div_si(logRatio.Get(), logRatio.Get(), static_cast<long>(steps), MPFR_RNDN);
-    return AtLogRatio(logRatio);
+    return Rounded(PreciseFrame(k));
 }
 
 ZoomView CZoomPath::Rounded(const PreciseViewport& view) const

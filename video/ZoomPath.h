@@ -54,10 +54,15 @@ public:
     // The path's view at `logRatio` in its numbers, not rounded to a
     // frame's texts.
     PreciseViewport PreciseAt(const CPrecise& logRatio) const;
-
-private:
+    // Frame k's view in the path's numbers (the ends' own at the ends),
+    // and its share of L: k / (N - 1) L.
+    PreciseViewport PreciseFrame(long long k) const;
+    CPrecise FrameLogRatio(long long k) const;
+    // A view of the path's numbers as a frame's (doubles, and exact texts
+    // with deep zoom).
     ZoomView Rounded(const PreciseViewport& view) const;
 
+private:
     PreciseViewport m_Start;
     PreciseViewport m_Target;
     ZoomView m_StartView;

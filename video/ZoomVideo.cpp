@@ -10,12 +10,14 @@ extern "C" {
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <system_error>
 
 #include <unistd.h>
 
+#include "deep/DecimalText.h"
 #include "deep/DeepRender.h"
 #include "picture/PictureStream.h"
 #include "picture/PngFile.h"
@@ -191,7 +193,8 @@ std::string JobDigest(const ZoomVideoJob& job, const CZoomPath& path)
 {
     std::string text = "Zentavo video frames 1\n" + SoftwareText() + "\n";
     text += std::to_string(path.Frames()) + " " + std::to_string(job.fps) + " " + std::to_string(job.width) + "x"
-            + std::to_string(job.height) + " " + std::to_string(static_cast<int>(job.pixels)) + "\n";
+            + std::to_string(job.height) + " " + std::to_string(static_cast<int>(job.pixels))
+            + (job.keyframes ? " keyframes\n" : "\n");
     text += FrameViewText(job, path.Frame(0)) + FrameViewText(job, path.Frame(path.Frames() - 1));
     text += std::to_string(job.color.color) + "\n";
     if (job.color.palette) {
@@ -308,6 +311,299 @@ VideoResult DrawFrame(const ZoomVideoJob& job, const ZoomView& view, const std::
     return {};
 }
 
+// Writes `picture` (the frame's RGB pixels) into the PNG image `path`,
+// put in place only whole.
+VideoResult WriteFrame(const ZoomVideoJob& job, const ZoomView& view, const std::string& path,
+                       const RgbPicture& picture)
+{
+    std::string failure;
+    const BitmapReport report = [&failure](const BitmapFailure& what) {
+        if (failure.empty())
+            failure = "cannot write " + (what.path.empty() ? std::string("a frame") : what.path)
+                      + (what.reason.empty() ? std::string() : ": " + what.reason);
+    };
+    CWholeFile file;
+    if (!BeginSave(false, path, file, report))
+        return {false, failure};
+    CPictureStream stream(file, report);
+    PngChoices png;
+    png.level = FRAME_PNG_LEVEL;
+    png.bPieces = true;
+    png.threads = job.threads > 0 ? job.threads : UsableCpuCount();
+    if (!stream.Begin(PictureFormat::Png, job.width, job.height, 24, PictureTexts(FrameViewText(job, view)), png))
+        return {false, failure};
+    const std::size_t rowBytes = static_cast<std::size_t>(job.width) * 3;
+    for (int row = 0; row < job.height; ++row) {
+        uint8_t* at = stream.WholeRow(row);
+        if (at == nullptr)
+            return {false, failure.empty() ? "cannot write " + path : failure};
+        const uint8_t* from = picture.bytes.data() + rowBytes * static_cast<std::size_t>(row);
+        for (int column = 0; column < job.width; ++column, at += 3, from += 3) {
+            at[0] = from[2];
+            at[1] = from[1];
+            at[2] = from[0];
+        }
+    }
+    if (!stream.Finish())
+        return {false, failure.empty() ? "cannot write " + path : failure};
+    if (CommitSave(PlanChosenSave(path, PictureFormat::Png), file, report).empty())
+        return {false, failure.empty() ? "cannot write " + path : failure};
+    return {};
+}
+
+// A picture's colours into memory as RGB.
+class CRgbSink : public CColoringRowSink {
+public:
+    CRgbSink(const ColorRule& rule, RgbPicture& picture)
+        : CColoringRowSink(rule, picture.width), m_Picture(picture)
+    {
+    }
+
+    void TakeColors(int row, const uint32_t* colorrefs, int count) override
+    {
+        if (row < 0 || row >= m_Picture.height || count <= 0)
+            return;
+        count = std::min(count, m_Picture.width);
+        uint8_t* at = m_Picture.bytes.data() + static_cast<std::size_t>(row) * m_Picture.width * 3;
+        for (int column = 0; column < count; ++column, at += 3) {
+            const uint32_t c = colorrefs[column];
+            at[0] = static_cast<uint8_t>(c);
+            at[1] = static_cast<uint8_t>(c >> 8);
+            at[2] = static_cast<uint8_t>(c >> 16);
+        }
+    }
+
+private:
+    RgbPicture& m_Picture;
+};
+
+// Where a grid's pixels lie in the plane, in the path's numbers: pixel
+// (k, r) at (left + k dx, top + r dy), as PosterPictureGrid puts them.
+struct PlaneGrid {
+    CPrecise left, top, dx, dy, right, bottom;  // right, bottom: the edges opposite
+};
+
+PlaneGrid GridOf(const PreciseViewport& view, int columns, int rows, PixelShape shape)
+{
+    PlaneGrid grid;
+    const CPrecise halfY = view.size;
+    const CPrecise halfX = shape == PixelShape::Square ? view.size * columns / rows : view.size;
+    grid.dx = shape == PixelShape::Square ? 2 * view.size / rows : 2 * view.size / columns;
+    grid.dy = 2 * view.size / rows;
+    grid.left = view.x - halfX;
+    grid.right = view.x + halfX;
+    grid.top = view.y - halfY;
+    grid.bottom = view.y + halfY;
+    return grid;
+}
+
+struct Keyframe {
+    RgbPicture picture;
+    PlaneGrid grid;
+};
+
+const CPrecise& Least(const CPrecise& a, const CPrecise& b)
+{
+    return a < b ? a : b;
+}
+
+const CPrecise& Most(const CPrecise& a, const CPrecise& b)
+{
+    return a > b ? a : b;
+}
+
+// The keyframe of the frames between the sizes at logRatio a and b: every
+// frame between lies inside the box of the two ends' pictures, since a
+// frame's edges move linearly with its size; it is drawn at the smaller
+// end's pixel step.
+VideoResult DrawKeyframe(const ZoomVideoJob& job, const CZoomPath& path, const CPrecise& a, const CPrecise& b,
+                         IVideoObserver& observer, Keyframe* key)
+{
+    const PlaneGrid ga = GridOf(path.PreciseAt(a), job.width, job.height, job.pixels);
+    const PlaneGrid gb = GridOf(path.PreciseAt(b), job.width, job.height, job.pixels);
+    const PlaneGrid& fine = ga.dy < gb.dy ? ga : gb;
+    const CPrecise left = Least(ga.left, gb.left), right = Most(ga.right, gb.right);
+    const CPrecise top = Least(ga.top, gb.top), bottom = Most(ga.bottom, gb.bottom);
+    const mpfr_prec_t bits = path.Bits();
+    PreciseViewport view{(left + right) / 2, (top + bottom) / 2, CPrecise(0, bits)};
+    double columns = 0.0;
+    double rows = 0.0;
+    if (job.pixels == PixelShape::Square) {
+        columns = std::ceil(((right - left) / fine.dx).ToDouble());
+        rows = std::ceil(((bottom - top) / fine.dy).ToDouble());
+        view.size = fine.dy * rows / 2;
+    } else {
+        view.size = Most(right - left, bottom - top) / 2;
+        columns = std::ceil((2 * view.size / fine.dx).ToDouble());
+        rows = std::ceil((2 * view.size / fine.dy).ToDouble());
+    }
+    // A target far outside the start's picture makes a keyframe far
+    // larger than the frames; drawing them one by one is then the better way.
+    if (!(columns >= 1 && rows >= 1) || columns * rows > 36.0 * job.width * job.height)
+        return {false, "keyframe mode would need keyframes of " + ShortestText(columns) + "x" + ShortestText(rows)
+                           + " pixels for this zoom (its target lies far outside the start's picture); draw it "
+                             "without --keyframes"};
+    const ZoomView rounded = path.Rounded(view);
+    // The keyframe's own grid is the one of the view it is drawn at.
+    PreciseViewport drawn;
+    if (!rounded.exact.size.empty()) {
+        std::string ignored;
+        ReadPreciseText(rounded.exact.x, bits, &drawn.x, &ignored);
+        ReadPreciseText(rounded.exact.y, bits, &drawn.y, &ignored);
+        ReadPreciseText(rounded.exact.size, bits, &drawn.size, &ignored);
+    } else {
+        drawn = PreciseViewport{CPrecise(rounded.viewport.x, bits), CPrecise(rounded.viewport.y, bits),
+                                CPrecise(rounded.viewport.size, bits)};
+    }
+    key->picture.width = static_cast<int>(columns);
+    key->picture.height = static_cast<int>(rows);
+    key->picture.bytes.assign(static_cast<std::size_t>(columns * rows * 3), 0);
+    key->grid = GridOf(drawn, key->picture.width, key->picture.height, job.pixels);
+
+    const PictureGrid grid = PosterPictureGrid(rounded.viewport, key->picture.width, key->picture.height, job.pixels);
+    if (!GridIsDrawable(grid))
+        return {false, "a keyframe of this zoom gives no picture of doubles; deep zoom (--deep on) draws it"};
+    PictureRequest request{*job.fractal, rounded.viewport, grid, job.color};
+    request.iterationLimit = job.iterationLimit;
+    request.deepZoom = job.deepZoom;
+    request.exact = rounded.exact;
+    request.options.threads = job.threads;
+    CRgbSink sink(job.color, key->picture);
+    CFrameObserver frameObserver(observer);
+    const RenderOutcome outcome = RenderAnyDepth(request, sink, frameObserver);
+    if (outcome == RenderOutcome::Stopped)
+        return {true, {}};
+    if (outcome == RenderOutcome::Refused)
+        return {false, "the renderer cannot draw a keyframe of this zoom"};
+    return {};
+}
+
+// Where a frame's pixel (k, r) falls on a keyframe, in the keyframe's
+// pixels: (x0 + k sx, y0 + r sy).
+struct Mapping {
+    double x0, sx, y0, sy;
+};
+
+Mapping MapOnto(const PlaneGrid& frame, const PlaneGrid& key)
+{
+    return Mapping{((frame.left - key.left) / key.dx).ToDouble(), (frame.dx / key.dx).ToDouble(),
+                   ((frame.top - key.top) / key.dy).ToDouble(), (frame.dy / key.dy).ToDouble()};
+}
+
+// The keyframe's colour at (u, v), mixed from its four nearest pixels.
+void Bilinear(const RgbPicture& key, double u, double v, double* rgb)
+{
+    u = std::clamp(u, 0.0, static_cast<double>(key.width - 1));
+    v = std::clamp(v, 0.0, static_cast<double>(key.height - 1));
+    const int i = std::min(static_cast<int>(u), std::max(key.width - 2, 0));
+    const int j = std::min(static_cast<int>(v), std::max(key.height - 2, 0));
+    const double fu = key.width > 1 ? u - i : 0.0;
+    const double fv = key.height > 1 ? v - j : 0.0;
+    const int i1 = key.width > 1 ? i + 1 : i;
+    const int j1 = key.height > 1 ? j + 1 : j;
+    const auto at = [&key](int x, int y, int channel) {
+        return static_cast<double>(key.bytes[(static_cast<std::size_t>(y) * key.width + x) * 3 + channel]);
+    };
+    for (int channel = 0; channel < 3; ++channel) {
+        const double top = at(i, j, channel) * (1.0 - fu) + at(i1, j, channel) * fu;
+        const double bottom = at(i, j1, channel) * (1.0 - fu) + at(i1, j1, channel) * fu;
+        rgb[channel] += top * (1.0 - fv) + bottom * fv;
+    }
+}
+
+// A frame resampled from the keyframe that covers it and, where it
+// reaches, the finer one beside it.
+void Resample(const PlaneGrid& frame, const Keyframe& coarse, const Keyframe* finer, RgbPicture* out)
+{
+    const Mapping c = MapOnto(frame, coarse.grid);
+    const Mapping f = finer != nullptr ? MapOnto(frame, finer->grid) : Mapping{};
+    static const double OFFSETS[2] = {-0.25, 0.25};
+    uint8_t* at = out->bytes.data();
+    for (int r = 0; r < out->height; ++r) {
+        for (int k = 0; k < out->width; ++k, at += 3) {
+            double rgb[3] = {0.0, 0.0, 0.0};
+            for (double oy : OFFSETS) {
+                for (double ox : OFFSETS) {
+                    if (finer != nullptr) {
+                        const double u = f.x0 + (k + ox) * f.sx;
+                        const double v = f.y0 + (r + oy) * f.sy;
+                        if (u >= 0.0 && v >= 0.0 && u <= finer->picture.width - 1 && v <= finer->picture.height - 1) {
+                            Bilinear(finer->picture, u, v, rgb);
+                            continue;
+                        }
+                    }
+                    Bilinear(coarse.picture, c.x0 + (k + ox) * c.sx, c.y0 + (r + oy) * c.sy, rgb);
+                }
+            }
+            for (int channel = 0; channel < 3; ++channel)
+                at[channel] = static_cast<uint8_t>(std::clamp(std::floor(rgb[channel] / 4.0 + 0.5), 0.0, 255.0));
+        }
+    }
+}
+
+// Keyframe mode for the frames `missing` (ascending). The halvings of the
+// size are segments 0 to J - 1 from the start; segment j's keyframe covers
+// its frames, and the one of the segment on the smaller side is the finer.
+VideoResult DrawByKeyframes(const ZoomVideoJob& job, const CZoomPath& path, const std::string& folder,
+                            const std::vector<long long>& missing, IVideoObserver& observer,
+                            const std::function<void()>& frameDone)
+{
+    const mpfr_prec_t bits = path.Bits();
+    const CPrecise& logRatio = path.LogRatio();
+    CPrecise ln2(0, bits);
+    mpfr_const_log2(ln2.Get(), MPFR_RNDN);
+    const bool bIn = logRatio < CPrecise(0, bits);
+    const int segments = std::max(1, static_cast<int>(std::ceil((abs(logRatio) / ln2).ToDouble())));
+    const auto boundary = [&](int j) {
+        if (j >= segments)
+            return logRatio;
+        return bIn ? -(ln2 * j) : ln2 * j;
+    };
+    const auto segmentOf = [&](long long k) {
+        const double share = std::floor((abs(path.FrameLogRatio(k)) / ln2).ToDouble());
+        return std::clamp(static_cast<int>(share), 0, segments - 1);
+    };
+    // Zooming in the smaller sizes are the later segments, zooming out the
+    // earlier ones.
+    const auto finerOf = [&](int j) { return bIn ? (j + 1 < segments ? j + 1 : -1) : j - 1; };
+    std::map<int, Keyframe> keys;
+    const auto keyOf = [&](int j, VideoResult* result) -> const Keyframe* {
+        auto found = keys.find(j);
+        if (found != keys.end())
+            return &found->second;
+        Keyframe key;
+        *result = DrawKeyframe(job, path, boundary(j), boundary(j + 1), observer, &key);
+        if (!result->Ok())
+            return nullptr;
+        return &keys.emplace(j, std::move(key)).first->second;
+    };
+    RgbPicture frame;
+    frame.width = job.width;
+    frame.height = job.height;
+    frame.bytes.assign(static_cast<std::size_t>(job.width) * job.height * 3, 0);
+    for (long long k : missing) {
+        if (observer.ShouldStop())
+            return {true, {}};
+        const int j = segmentOf(k);
+        const int finer = finerOf(j);
+        for (auto it = keys.begin(); it != keys.end();)
+            it = it->first == j || it->first == finer ? std::next(it) : keys.erase(it);
+        VideoResult result;
+        const Keyframe* coarse = keyOf(j, &result);
+        if (coarse == nullptr)
+            return result;
+        const Keyframe* fine = finer >= 0 ? keyOf(finer, &result) : nullptr;
+        if (finer >= 0 && fine == nullptr)
+            return result;
+        Resample(GridOf(path.PreciseFrame(k), job.width, job.height, job.pixels), *coarse, fine, &frame);
+        result = WriteFrame(job, path.Frame(k), (fs::path(folder) / FrameFileName(k)).string(), frame);
+        if (!result.Ok())
+            return result;
+        frameDone();
+    }
+    return {};
+}
+
 bool SetPath(const ZoomVideoJob& job, CZoomPath* path, std::string* problem)
 {
     const long long frames = ZoomFrameCount(job.seconds, job.fps);
@@ -372,15 +668,23 @@ VideoResult RenderZoomFrames(const ZoomVideoJob& job, const std::string& folder,
     const long long total = last >= first ? last - first + 1 : 0;
     observer.Begin(VideoStep::Frames, total);
     long long done = 0;
+    std::vector<long long> missing;
     for (long long k = first; k <= last; ++k) {
-        const std::string file = (fs::path(folder) / FrameFileName(k)).string();
-        if (!fs::exists(file, error)) {
-            if (observer.ShouldStop())
-                return {true, {}};
-            VideoResult drawn = DrawFrame(job, path.Frame(k), file, observer);
-            if (!drawn.Ok())
-                return drawn;
-        }
+        if (fs::exists(fs::path(folder) / FrameFileName(k), error))
+            observer.Done(VideoStep::Frames, ++done, total);
+        else
+            missing.push_back(k);
+    }
+    // Without a change of size there is nothing to halve.
+    if (job.keyframes && mpfr_zero_p(path.LogRatio().Get()) == 0)
+        return DrawByKeyframes(job, path, folder, missing, observer,
+                               [&] { observer.Done(VideoStep::Frames, ++done, total); });
+    for (long long k : missing) {
+        if (observer.ShouldStop())
+            return {true, {}};
+        VideoResult drawn = DrawFrame(job, path.Frame(k), (fs::path(folder) / FrameFileName(k)).string(), observer);
+        if (!drawn.Ok())
+            return drawn;
         observer.Done(VideoStep::Frames, ++done, total);
     }
     return {};

@@ -40,6 +40,11 @@ struct ZoomVideoJob {
     PixelShape pixels = PixelShape::Stretched;
     double seconds = 10.0;
     int fps = 30;
+    // Keyframe mode: instead of drawing every frame, one picture per
+    // halving of the size (the last one at the target), at twice the
+    // frames' pixel density at its larger end, each frame resampled from
+    // the two nearest (RenderZoomFrames tells how).
+    bool keyframes = false;
     // What else makes the frames' pixels that the above does not say (the
     // caller's palette, say), mixed into the digest the kept frames are
     // checked by.
@@ -78,6 +83,11 @@ std::string FrameFileName(long long k);
 std::string KeptFramesFolder(const std::string& target);
 
 // Draws frames first to last (0-based, inclusive; clamped to the video's)
+// (in keyframe mode: resamples them from keyframes; a frame is then made
+// from the keyframe that covers every frame of its halving of the size,
+// drawn with the pixel step of that halving's smallest frame, and, where it
+// reaches, the next smaller keyframe, at half that step; each frame pixel
+// the mean of 2 x 2 bilinear samples)
 // into `folder` (made when missing, its parent must exist) as PNG images
 // carrying their view texts, with the folder's description
 // ("video.txt": frames, fps, size, digest). Frames already there for the

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 
+#include <cmath>
 #include <csignal>
 #include <string>
 
@@ -185,6 +187,62 @@ TEST_F(VideoTest, FramesOfAnotherVideoInTheFolderAreDrawnAgain)
     EXPECT_NE(FrameSums(Out(QStringLiteral("300.mp4"))), FrameSums(Out(QStringLiteral("50.mp4"))));
 }
 
+// The mean difference of two pictures' channels, 0 to 255.
+double MeanDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 255.0;
+    double sum = 0.0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+TEST_F(VideoTest, KeyframeFramesAreTheDrawnFramesResampled)
+{
+    const auto frames = [&](const QString& folder, bool bKeyframes) {
+        QStringList args = Zoom(QString(), 10);
+        args.removeAt(args.indexOf(QStringLiteral("--video")) + 1);
+        args.replace(args.indexOf(QStringLiteral("--video")), QStringLiteral("--frames"));
+        args.insert(args.indexOf(QStringLiteral("--frames")) + 1, folder);
+        args << QStringLiteral("--width") << QStringLiteral("160") << QStringLiteral("--height")
+             << QStringLiteral("90");
+        if (bKeyframes)
+            args << QStringLiteral("--keyframes");
+        const ChildRun run = Render(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    };
+    frames(Out(QStringLiteral("drawn")), false);
+    frames(Out(QStringLiteral("keyed")), true);
+    const auto frame = [&](const char* folder, int k) {
+        return QImage(Out(QString::fromLatin1(folder)) + QStringLiteral("/frame%1.png").arg(k, 6, 10, QLatin1Char('0')));
+    };
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        const QImage keyed = frame("keyed", k);
+        ASSERT_FALSE(keyed.isNull());
+        const double own = MeanDifference(keyed, frame("drawn", k));
+        // Softer than the drawn frame, but the same picture in the same
+        // place: nearer to it than to the frames before and after.
+        EXPECT_LT(own, 12.0);
+        if (k > 0) {
+            EXPECT_LT(own, MeanDifference(keyed, frame("drawn", k - 1)));
+        }
+        if (k < 9) {
+            EXPECT_LT(own, MeanDifference(keyed, frame("drawn", k + 1)));
+        }
+    }
+    // The folder's frames encode as any others do.
+    const ChildRun encoded = Render({QStringLiteral("--encode"), Out(QStringLiteral("keyed")), QStringLiteral("--video"),
+                                     Out(QStringLiteral("keyed.mp4"))});
+    ASSERT_EQ(encoded.exitCode, 0) << encoded.err.toStdString();
+    EXPECT_EQ(Probe(Out(QStringLiteral("keyed.mp4"))).toStdString(), "h264,160,90,yuv420p,10");
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<const char*> args;
@@ -226,6 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "--frame-range"},
         RefusedCase{"RangeBackwards", {"--frames", "OUT/", "--to", "Size=1", "--frame-range", "4-3"},
                     "--frame-range"},
+        RefusedCase{"KeyframesWithoutVideo", {"--keyframes"}, "--keyframes"},
         RefusedCase{"EncodeWithoutVideo", {"--encode", "OUT/"}, "--encode"},
         RefusedCase{"VideoAndOutput", {"--video", "OUT/a.mp4", "--to", "Size=1", "--output", "OUT/a.png"},
                     "--output"}),
