@@ -24,6 +24,7 @@ extern "C" {
 #include "picture/SavePicture.h"
 #include "picture/WholeFile.h"
 #include "render/Cpus.h"
+#include "render/WorkerPool.h"
 #include "render/ViewText.h"
 
 namespace fs = std::filesystem;
@@ -512,33 +513,71 @@ void Bilinear(const RgbPicture& key, double u, double v, double* rgb)
 }
 
 // A frame resampled from the keyframe that covers it and, where it
-// reaches, the finer one beside it.
-void Resample(const PlaneGrid& frame, const Keyframe& coarse, const Keyframe* finer, RgbPicture* out)
+// reaches, the finer one beside it: rows `stripe`, `stripe` + `stripes`,
+// ... of it.
+struct Resampling {
+    Mapping coarseMap;
+    Mapping fineMap;
+    const Keyframe* coarse;
+    const Keyframe* finer;
+    RgbPicture* out;
+    int stripes;
+};
+
+void ResampleRows(const Resampling& job, int stripe)
 {
-    const Mapping c = MapOnto(frame, coarse.grid);
-    const Mapping f = finer != nullptr ? MapOnto(frame, finer->grid) : Mapping{};
     static const double OFFSETS[2] = {-0.25, 0.25};
-    uint8_t* at = out->bytes.data();
-    for (int r = 0; r < out->height; ++r) {
-        for (int k = 0; k < out->width; ++k, at += 3) {
+    const Mapping& c = job.coarseMap;
+    const Mapping& f = job.fineMap;
+    RgbPicture& out = *job.out;
+    for (int r = stripe; r < out.height; r += job.stripes) {
+        uint8_t* at = out.bytes.data() + static_cast<std::size_t>(r) * out.width * 3;
+        for (int k = 0; k < out.width; ++k, at += 3) {
             double rgb[3] = {0.0, 0.0, 0.0};
             for (double oy : OFFSETS) {
                 for (double ox : OFFSETS) {
-                    if (finer != nullptr) {
+                    if (job.finer != nullptr) {
                         const double u = f.x0 + (k + ox) * f.sx;
                         const double v = f.y0 + (r + oy) * f.sy;
-                        if (u >= 0.0 && v >= 0.0 && u <= finer->picture.width - 1 && v <= finer->picture.height - 1) {
-                            Bilinear(finer->picture, u, v, rgb);
+                        if (u >= 0.0 && v >= 0.0 && u <= job.finer->picture.width - 1
+                            && v <= job.finer->picture.height - 1) {
+                            Bilinear(job.finer->picture, u, v, rgb);
                             continue;
                         }
                     }
-                    Bilinear(coarse.picture, c.x0 + (k + ox) * c.sx, c.y0 + (r + oy) * c.sy, rgb);
+                    Bilinear(job.coarse->picture, c.x0 + (k + ox) * c.sx, c.y0 + (r + oy) * c.sy, rgb);
                 }
             }
             for (int channel = 0; channel < 3; ++channel)
                 at[channel] = static_cast<uint8_t>(std::clamp(std::floor(rgb[channel] / 4.0 + 0.5), 0.0, 255.0));
         }
     }
+}
+
+// Resamples the whole frame on the renderer's threads (each pixel is the
+// same whichever thread makes it), or on this one while another picture
+// has them.
+void Resample(const PlaneGrid& frame, const Keyframe& coarse, const Keyframe* finer, int threads, RgbPicture* out)
+{
+    Resampling job{MapOnto(frame, coarse.grid), finer != nullptr ? MapOnto(frame, finer->grid) : Mapping{}, &coarse,
+                   finer, out, std::max(threads, 1)};
+    CWorkerPool* pool = job.stripes > 1 ? CWorkerPool::TryLock() : nullptr;
+    if (pool == nullptr) {
+        job.stripes = 1;
+        ResampleRows(job, 0);
+        return;
+    }
+    const auto entry = [](void* context, int index) { ResampleRows(*static_cast<const Resampling*>(context), index); };
+    const int started = pool->Start(entry, &job, job.stripes - 1);
+    if (started < job.stripes - 1) {
+        // The stripes no thread took are this one's.
+        for (int stripe = started; stripe < job.stripes - 1; ++stripe)
+            ResampleRows(job, stripe);
+    }
+    ResampleRows(job, job.stripes - 1);
+    if (started > 0)
+        pool->Wait();
+    pool->Unlock();
 }
 
 // Keyframe mode for the frames `missing` (ascending). The halvings of the
@@ -595,7 +634,8 @@ VideoResult DrawByKeyframes(const ZoomVideoJob& job, const CZoomPath& path, cons
         const Keyframe* fine = finer >= 0 ? keyOf(finer, &result) : nullptr;
         if (finer >= 0 && fine == nullptr)
             return result;
-        Resample(GridOf(path.PreciseFrame(k), job.width, job.height, job.pixels), *coarse, fine, &frame);
+        Resample(GridOf(path.PreciseFrame(k), job.width, job.height, job.pixels), *coarse, fine,
+                 job.threads > 0 ? job.threads : UsableCpuCount(), &frame);
         result = WriteFrame(job, path.Frame(k), (fs::path(folder) / FrameFileName(k)).string(), frame);
         if (!result.Ok())
             return result;
