@@ -55,7 +55,7 @@ private:
 
 OrbitOutcome ComputeReferenceOrbit(const CPrecise& startRe, const CPrecise& startIm, const CPrecise& cRe,
                                    const CPrecise& cIm, int limit, double bound, mpfr_prec_t bits,
-                                   const OrbitCallback& callback, ReferenceOrbit* orbit)
+                                   const OrbitCallback& callback, ReferenceOrbit* orbit, bool keepWide)
 {
     bits = std::max<mpfr_prec_t>(std::min<mpfr_prec_t>(bits, MPFR_PREC_MAX), MPFR_PREC_MIN);
     CNumbers n(bits);
@@ -65,9 +65,17 @@ OrbitOutcome ComputeReferenceOrbit(const CPrecise& startRe, const CPrecise& star
     mpfr_set(cr, cRe.Get(), MPFR_RNDN);
     mpfr_set(ci, cIm.Get(), MPFR_RNDN);
     orbit->z.clear();
+    orbit->wide.clear();
     orbit->escaped = false;
+    const auto keep = [&] {
+        orbit->z.emplace_back(mpfr_get_d(zr, MPFR_RNDN), mpfr_get_d(zi, MPFR_RNDN));
+        if (keepWide)
+            orbit->wide.emplace_back(mpfr_get_ld(zr, MPFR_RNDN), mpfr_get_ld(zi, MPFR_RNDN));
+    };
     orbit->z.reserve(static_cast<std::size_t>(std::max(limit, 0)) + 1);
-    orbit->z.emplace_back(mpfr_get_d(zr, MPFR_RNDN), mpfr_get_d(zi, MPFR_RNDN));
+    if (keepWide)
+        orbit->wide.reserve(static_cast<std::size_t>(std::max(limit, 0)) + 1);
+    keep();
     // The squares of Z_m serve both Z_m's escape test and the step to
     // Z_{m+1}; the start itself is never tested, as the plain loop tests
     // only what a step gave.
@@ -82,7 +90,7 @@ OrbitOutcome ComputeReferenceOrbit(const CPrecise& startRe, const CPrecise& star
         mpfr_add(zr, zr, cr, MPFR_RNDN);
         mpfr_mul_2ui(zi, ri, 1, MPFR_RNDN);
         mpfr_add(zi, zi, ci, MPFR_RNDN);
-        orbit->z.emplace_back(mpfr_get_d(zr, MPFR_RNDN), mpfr_get_d(zi, MPFR_RNDN));
+        keep();
         mpfr_sqr(rr, zr, MPFR_RNDN);
         mpfr_sqr(ii, zi, MPFR_RNDN);
         if (escape.Above(rr, ii, ri)) {

@@ -21,6 +21,9 @@ struct ReferenceOrbit {
     // or Z_n is the first value whose modulus is above the bound and the
     // orbit ends there.
     std::vector<std::complex<double>> z;
+    // The same values each rounded once to long double, where they were
+    // asked for (for differences taken in it); empty otherwise.
+    std::vector<std::complex<long double>> wide;
     // Z_n's modulus is above the bound (the last value is the escaping
     // one), as the plain loop's count n - 1 says of a pixel at this point.
     bool escaped = false;
@@ -61,7 +64,8 @@ private:
 
 // The orbit from (startRe, startIm) under c = (cRe, cIm), at `bits` bits,
 // for at most `limit` steps (none for a limit of 0 or less: Z_0 alone).
-// The callback may be empty. *orbit is replaced.
+// The callback may be empty. *orbit is replaced; its `wide` values are
+// kept where `keepWide` asks for them.
 OrbitOutcome ComputeReferenceOrbit(const CPrecise& startRe, const CPrecise& startIm, const CPrecise& cRe,
                                    const CPrecise& cIm, int limit, double bound, mpfr_prec_t bits,
-                                   const OrbitCallback& callback, ReferenceOrbit* orbit);
+                                   const OrbitCallback& callback, ReferenceOrbit* orbit, bool keepWide = false);

@@ -123,6 +123,36 @@ TEST(ReferenceOrbitTest, AtTheViewsPrecisionTheDoublesAreThoseOfAFinerOrbit)
     EXPECT_LT(worst, std::ldexp(1.0, -50));
 }
 
+// Asked for, the orbit keeps its values in long double as well: the same
+// orbit as its doubles, each value within long double's rounding of the
+// orbit's at 256 bits more; not asked for, none.
+TEST(ReferenceOrbitTest, KeepsTheLongDoubleValuesWhereAskedFor)
+{
+    const GridHalves grid{32, 18};
+    PreciseViewport view;
+    std::string error;
+    ASSERT_TRUE(ReadPreciseView({BENCH_X, BENCH_Y, "2e-50"}, {}, grid, &view, &error)) << error;
+    const mpfr_prec_t bits = view.x.Bits();
+    const int limit = 20000;
+    const CPrecise zero(0, bits);
+    ReferenceOrbit orbit, wide, finer;
+    ASSERT_EQ(ComputeReferenceOrbit(zero, zero, view.x, view.y, limit, 2.0, bits, {}, &orbit), OrbitOutcome::Complete);
+    EXPECT_TRUE(orbit.wide.empty());
+    ASSERT_EQ(ComputeReferenceOrbit(zero, zero, view.x, view.y, limit, 2.0, bits, {}, &wide, true),
+              OrbitOutcome::Complete);
+    ASSERT_EQ(ComputeReferenceOrbit(zero, zero, Text(BENCH_X, bits + 256), Text(BENCH_Y, bits + 256), limit, 2.0,
+                                    bits + 256, {}, &finer, true),
+              OrbitOutcome::Complete);
+    EXPECT_EQ(wide.z, orbit.z);
+    ASSERT_EQ(wide.wide.size(), wide.z.size());
+    long double worst = 0.0L;
+    for (std::size_t m = 0; m < wide.z.size(); ++m) {
+        EXPECT_NEAR(static_cast<double>(wide.wide[m].real()), wide.z[m].real(), std::abs(wide.z[m].real()) * 0x1p-52);
+        worst = std::max(worst, std::abs(wide.wide[m] - finer.wide[m]) / std::max(std::abs(finer.wide[m]), 1e-300L));
+    }
+    EXPECT_LT(worst, std::ldexp(1.0L, std::numeric_limits<long double>::digits > 53 ? -60 : -50));
+}
+
 // The centre's orbit says the count the plain loop gives the pixel at the
 // centre of a grid of even halves.
 TEST(ReferenceOrbitTest, TheCentresOrbitHasThePlainLoopsCountOfTheCentre)
