@@ -45,8 +45,7 @@ public:
 
 // Arguments: the view (0 the benchmark location, 1 the set at i at
 // 1e-1000), threads (0: one per CPU), the differences' type (0 the
-// renderer's choice, 1 double), the approximation table (1 on; long double
-// has none).
+// renderer's choice, 1 double), the approximation table (1 on).
 void BM_DeepPicture(benchmark::State& state)
 {
     const DeepView& view = DEEP_VIEWS[state.range(0)];
@@ -83,6 +82,7 @@ void BM_DeepPicture(benchmark::State& state)
 BENCHMARK(BM_DeepPicture)
     ->ArgNames({"view", "threads", "double", "table"})
     ->Args({0, 0, 0, 1})
+    ->Args({0, 0, 0, 0})
     ->Args({0, 0, 1, 1})
     ->Args({0, 0, 1, 0})
     ->Args({0, 1, 0, 1})

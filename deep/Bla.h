@@ -31,10 +31,11 @@
 // 40 % fewer than 2^-53; 2^-24 saves a few more steps at 2e-7.
 inline constexpr double BLA_EPSILON = 0x1p-32;
 
-// The complex type of a table over Real: std::complex<double> for double
-// (with the plain formulas below), ComplexExp for FloatExp.
+// The complex type of a table over Real: std::complex<double> or
+// std::complex<long double> for the hardware types (with the plain
+// formulas below), ComplexExp for FloatExp.
 template <class Real>
-using BlaComplex = std::conditional_t<std::is_same_v<Real, double>, std::complex<double>, ComplexExp>;
+using BlaComplex = std::conditional_t<std::is_floating_point_v<Real>, std::complex<Real>, ComplexExp>;
 
 template <class Real>
 struct BlaStep {
@@ -51,10 +52,10 @@ struct BlaSkip {
     explicit operator bool() const { return step != nullptr; }
 };
 
-// The table over Real = FloatExp serves any depth; over Real = double it
-// is for views whose deltas a double holds: its entries are those of the
-// FloatExp table rounded to doubles, with R = 0 wherever A or B is outside
-// the double's normal range or R below it.
+// The table over Real = FloatExp serves any depth; over Real = double (or
+// long double) it is for views whose deltas that type holds: its entries
+// are those of the FloatExp table rounded to the type, with R = 0 wherever
+// A or B is outside the type's normal range or R below it.
 template <class Real>
 class BlaTable {
 public:
@@ -66,6 +67,11 @@ public:
     // (0 for the Julia kinds, whose δc is 0). A NaN or an infinity in the
     // reference leaves the entries over it invalid.
     BlaTable(std::span<const std::complex<double>> reference, FloatExp maxDeltaC, double epsilon = BLA_EPSILON);
+    // The same from the reference in long double, every entry computed in
+    // it: a long double table whose coefficients have its own 64 bits,
+    // not a double's 53.
+    BlaTable(std::span<const std::complex<long double>> reference, FloatExp maxDeltaC, double epsilon = BLA_EPSILON)
+        requires std::is_same_v<Real, long double>;
 
     // The longest step from reference step m valid for a delta of modulus
     // r (r < R), or none: never past Z_n.
@@ -74,17 +80,14 @@ public:
         BlaSkip<Real> found;
         if (m < 1 || m >= m_ReferenceSteps)
             return found;
-        const std::uint64_t offset = static_cast<std::uint64_t>(m - 1);
-        for (std::size_t level = 0; level < m_LevelStart.size() - 1; ++level) {
-            if (level > 0 && (offset & ((std::uint64_t{1} << level) - 1)) != 0)
+        const std::size_t offset = static_cast<std::size_t>(m - 1);
+        const std::size_t first = m_OffsetStart[offset];
+        const std::size_t levels = m_OffsetStart[offset + 1] - first;
+        const BlaStep<Real>* steps = m_Steps.data() + first;
+        for (std::size_t level = 0; level < levels; ++level) {
+            if (!(r < steps[level].radius))
                 break;
-            const std::uint64_t index = offset >> level;
-            if (index >= m_LevelStart[level + 1] - m_LevelStart[level])
-                break;
-            const BlaStep<Real>& step = m_Steps[m_LevelStart[level] + index];
-            if (!(r < step.radius))
-                break;
-            found.step = &step;
+            found.step = &steps[level];
             found.length = std::int64_t{1} << level;
         }
         return found;
@@ -100,31 +103,44 @@ public:
 
     // The table's shape: its levels (0 when it is empty), the entries of
     // one, an entry, and n.
-    int Levels() const { return static_cast<int>(m_LevelStart.size()) - 1; }
-    std::size_t LevelSize(int level) const { return m_LevelStart[level + 1] - m_LevelStart[level]; }
-    const BlaStep<Real>& At(int level, std::size_t index) const { return m_Steps[m_LevelStart[level] + index]; }
+    int Levels() const { return static_cast<int>(m_LevelSize.size()); }
+    std::size_t LevelSize(int level) const { return m_LevelSize[static_cast<std::size_t>(level)]; }
+    const BlaStep<Real>& At(int level, std::size_t index) const
+    {
+        return m_Steps[m_OffsetStart[index << level] + static_cast<std::size_t>(level)];
+    }
     std::int64_t ReferenceSteps() const { return m_ReferenceSteps; }
 
 private:
     static Complex Multiply(const Complex& x, const Complex& y)
     {
-        if constexpr (std::is_same_v<Real, double>)
+        if constexpr (std::is_floating_point_v<Real>)
             return {x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real()};
         else
             return x * y;
     }
     static Complex Add(const Complex& x, const Complex& y)
     {
-        if constexpr (std::is_same_v<Real, double>)
+        if constexpr (std::is_floating_point_v<Real>)
             return {x.real() + y.real(), x.imag() + y.imag()};
         else
             return x + y;
     }
 
-    std::vector<BlaStep<Real>> m_Steps;          // level 0, then level 1, ...
-    std::vector<std::size_t> m_LevelStart = {0}; // level k is [m_LevelStart[k], m_LevelStart[k + 1])
+    template <class Wide, class Z>
+    void Build(std::span<const std::complex<Z>> reference, Wide maxDeltaC, double epsilon);
+
+    // The entries of one m together, level 0 first: a lookup climbs
+    // through neighbouring memory rather than through a level each far
+    // from the last (the table of a long orbit is many times the cache).
+    // The entries from reference step m = offset + 1 are
+    // [m_OffsetStart[offset], m_OffsetStart[offset + 1]).
+    std::vector<BlaStep<Real>> m_Steps;
+    std::vector<std::size_t> m_OffsetStart;
+    std::vector<std::size_t> m_LevelSize;
     std::int64_t m_ReferenceSteps = 0;           // n
 };
 
 extern template class BlaTable<double>;
+extern template class BlaTable<long double>;
 extern template class BlaTable<FloatExp>;

@@ -31,26 +31,27 @@
 #include "deep/DecimalText.h"
 #include "deep/Perturbation.h"
 #include "deep/Precise.h"
+#include "deep/ReferenceOrbit.h"
 #include "fractal/FractalKinds.h"
 #include "render/Cpus.h"
 #include "render/WorkerPool.h"
 
 namespace {
 
-// The table's epsilon: the dropped z^2 stays below 2^-53 of a skip's
-// linear part, a double's own rounding, so that a skip moves a difference
-// no more than stepping it one by one in doubles does.
-// (The table's own default, 2^-32, moved counts by hundreds of steps on
-// pixels of the tests' deep views.)
-constexpr double DEEP_BLA_EPSILON = 0x1p-53;
+// The table's epsilon: the dropped z^2 stays below half a unit in the
+// last place of a skip's linear part in the differences' type (2^-53 for
+// doubles and FloatExp, 2^-64 for x86's long double), that type's own
+// rounding, so that a skip moves a difference no more than stepping it one
+// by one does. (The table's own default, 2^-32, moved counts by hundreds of
+// steps on pixels of the tests' deep views.)
+template <class Real>
+constexpr double DEEP_BLA_EPSILON = std::numeric_limits<
+    std::conditional_t<std::is_floating_point_v<Real>, Real, double>>::epsilon() / 2;
 
 // Pixels one piece of work computes, and the rows of the ring a thread.
 constexpr int PIECE_COLUMNS = 32;
 constexpr int RING_ROWS_PER_THREAD = 4;
 constexpr long long RING_BYTES = 64ll << 20;
-
-// Steps of the reference between two looks at the observer.
-constexpr int REFERENCE_REPORT_STEPS = 1 << 14;
 
 std::atomic<long long> g_Glitches{0};
 
@@ -103,6 +104,7 @@ struct ReferenceKey {
     bool julia = false;
     double constantRe = 0.0, constantIm = 0.0;
     double bound = 0.0;
+    bool wide = false;  // the orbits in long double as well
 
     bool operator==(const ReferenceKey& other) const
     {
@@ -110,18 +112,17 @@ struct ReferenceKey {
         return x == other.x && y == other.y && size == other.size && same(viewX, other.viewX)
             && same(viewY, other.viewY) && same(viewSize, other.viewSize) && precision == other.precision
             && limit == other.limit && julia == other.julia && same(constantRe, other.constantRe)
-            && same(constantIm, other.constantIm) && same(bound, other.bound);
+            && same(constantIm, other.constantIm) && same(bound, other.bound) && wide == other.wide;
     }
 };
 
 struct References {
-    std::vector<std::complex<double>> start;
+    // Each with its values in long double as well, where differences are
+    // taken in it.
+    ReferenceOrbit start;
     // The Julia kinds' orbit from 0; empty for the Mandelbrot kinds, whose
     // start orbit begins there.
-    std::vector<std::complex<double>> fromZero;
-    // Both in long double as well, where differences are taken in it.
-    std::vector<std::complex<long double>> wideStart;
-    std::vector<std::complex<long double>> wideFromZero;
+    ReferenceOrbit fromZero;
 };
 
 // The last few views' orbits.
@@ -159,46 +160,6 @@ private:
 };
 
 ReferenceCache g_Cache;
-
-enum class OrbitResult { Done, Stopped };
-
-// z_0 = (zr, zi), z <- z * z + (cr, ci), stored rounded to doubles until
-// the first value whose modulus passes the bound, or through z_limit.
-OrbitResult ComputeOrbit(mpfr_srcptr zr0, mpfr_srcptr zi0, mpfr_srcptr cr, mpfr_srcptr ci, int limit, double bound,
-    mpfr_prec_t precision, IRenderObserver& observer, long long& reported, long long total,
-    std::vector<std::complex<double>>& orbit, std::vector<std::complex<long double>>& wide)
-{
-    Mp zr(precision), zi(precision), rr(precision), ii(precision), ri(precision);
-    mpfr_set(zr.get(), zr0, MPFR_RNDN);
-    mpfr_set(zi.get(), zi0, MPFR_RNDN);
-    orbit.clear();
-    orbit.reserve(static_cast<std::size_t>(limit) + 1);
-    orbit.emplace_back(mpfr_get_d(zr.get(), MPFR_RNDN), mpfr_get_d(zi.get(), MPFR_RNDN));
-    wide.clear();
-    wide.emplace_back(mpfr_get_ld(zr.get(), MPFR_RNDN), mpfr_get_ld(zi.get(), MPFR_RNDN));
-    for (int n = 0; n < limit; ++n) {
-        mpfr_sqr(rr.get(), zr.get(), MPFR_RNDN);
-        mpfr_sqr(ii.get(), zi.get(), MPFR_RNDN);
-        mpfr_mul(ri.get(), zr.get(), zi.get(), MPFR_RNDN);
-        mpfr_sub(zr.get(), rr.get(), ii.get(), MPFR_RNDN);
-        mpfr_add(zr.get(), zr.get(), cr, MPFR_RNDN);
-        mpfr_mul_2ui(zi.get(), ri.get(), 1, MPFR_RNDN);
-        mpfr_add(zi.get(), zi.get(), ci, MPFR_RNDN);
-        const double re = mpfr_get_d(zr.get(), MPFR_RNDN);
-        const double im = mpfr_get_d(zi.get(), MPFR_RNDN);
-        orbit.emplace_back(re, im);
-        wide.emplace_back(mpfr_get_ld(zr.get(), MPFR_RNDN), mpfr_get_ld(zi.get(), MPFR_RNDN));
-        if (std::sqrt(re * re + im * im) > bound)
-            break;
-        if ((n + 1) % REFERENCE_REPORT_STEPS == 0) {
-            ++reported;
-            observer.Stage(RenderStage::Reference, reported * REFERENCE_REPORT_STEPS, total);
-            if (observer.ShouldStop())
-                return OrbitResult::Stopped;
-        }
-    }
-    return OrbitResult::Done;
-}
 
 template <class Real>
 Real ToReal(mpfr_srcptr value);
@@ -246,21 +207,18 @@ std::vector<Real> AxisOffsets(mpfr_srcptr size, long long split, long long span,
     return offsets;
 }
 
-// The table type over a difference type: none for long double.
 template <class Real>
-struct TableFor {
-    using Type = NoSkipTable;
-};
-template <>
-struct TableFor<double> {
-    using Type = BlaTable<double>;
-};
-template <>
-struct TableFor<FloatExp> {
-    using Type = BlaTable<FloatExp>;
-};
+using TableOf = BlaTable<Real>;
+
+// The orbit a table over Real is made from.
 template <class Real>
-using TableOf = typename TableFor<Real>::Type;
+const auto& Orbit(const ReferenceOrbit& orbit)
+{
+    if constexpr (std::is_same_v<Real, long double>)
+        return orbit.wide;
+    else
+        return orbit.z;
+}
 
 template <class Real>
 struct DeepPicture {
@@ -507,11 +465,11 @@ bool DrawRows(const std::shared_ptr<const References>& references, bool julia, c
 {
     DeepPicture<Real> picture;
     picture.julia = julia;
-    picture.orbits.start = OrbitView{references->start.data(), references->wideStart.data(),
-        static_cast<int>(references->start.size())};
-    const auto& zero = julia ? references->fromZero : references->start;
-    const auto& wideZero = julia ? references->wideFromZero : references->wideStart;
-    picture.orbits.rebase = OrbitView{zero.data(), wideZero.data(), static_cast<int>(zero.size())};
+    const auto viewOf = [](const ReferenceOrbit& orbit) {
+        return OrbitView{orbit.z.data(), orbit.wide.empty() ? nullptr : orbit.wide.data(), static_cast<int>(orbit.z.size())};
+    };
+    picture.orbits.start = viewOf(references->start);
+    picture.orbits.rebase = viewOf(julia ? references->fromZero : references->start);
     picture.orbits.limit = request.iterationLimit;
     picture.orbits.bound = request.fractal.m_Bound;
     picture.columns = static_cast<int>(layout.columns);
@@ -522,17 +480,21 @@ bool DrawRows(const std::shared_ptr<const References>& references, bool julia, c
     // they are made for each picture; a few milliseconds beside the orbit.
     std::unique_ptr<TableOf<Real>> startTable;
     std::unique_ptr<TableOf<Real>> rebaseTable;
-    if constexpr (!std::is_same_v<TableOf<Real>, NoSkipTable>) {
+    {
         if (approximation) {
             observer.Stage(RenderStage::Table, 0, 1);
             const FloatExp cornerX = std::max(Abs(FloatExp(picture.xs.front())), Abs(FloatExp(picture.xs.back())));
             const FloatExp cornerY = std::max(Abs(FloatExp(picture.ys.front())), Abs(FloatExp(picture.ys.back())));
             const FloatExp maxDeltaC = julia ? FloatExp(0.0) : Sqrt(cornerX * cornerX + cornerY * cornerY);
-            startTable = std::make_unique<TableOf<Real>>(
-                std::span<const std::complex<double>>(references->start), maxDeltaC, DEEP_BLA_EPSILON);
+            // A long double table from the orbit in long double, as the
+            // pixels step against it.
+            const auto& start = Orbit<Real>(references->start);
+            const auto& fromZero = Orbit<Real>(references->fromZero);
+            using Point = typename std::decay_t<decltype(start)>::value_type;
+            startTable = std::make_unique<TableOf<Real>>(std::span<const Point>(start), maxDeltaC, DEEP_BLA_EPSILON<Real>);
             if (julia)
-                rebaseTable = std::make_unique<TableOf<Real>>(
-                    std::span<const std::complex<double>>(references->fromZero), FloatExp(0.0), DEEP_BLA_EPSILON);
+                rebaseTable =
+                    std::make_unique<TableOf<Real>>(std::span<const Point>(fromZero), FloatExp(0.0), DEEP_BLA_EPSILON<Real>);
             picture.startTable = startTable.get();
             picture.rebaseTable = julia ? rebaseTable.get() : startTable.get();
             observer.Stage(RenderStage::Table, 1, 1);
@@ -599,42 +561,44 @@ RenderOutcome RenderDeep(const PictureRequest& request, IRowSink& sink, IRenderO
     if (!ReadPreciseView(request.exact, request.viewport, halves, &view, &problem))
         return RenderOutcome::Refused;
     const mpfr_prec_t precision = std::max({view.x.Bits(), view.y.Bits(), view.size.Bits()});
-    mpfr_srcptr x = view.x.Get();
-    mpfr_srcptr y = view.y.Get();
     mpfr_srcptr size = view.size.Get();
     const long long split = std::max(layout.splitX, layout.splitY);
     // The pixel step's power of two, which the differences' type must hold.
     const long stepExponent = mpfr_get_exp(size) + 1 - static_cast<long>(std::bit_width(static_cast<unsigned long long>(split)));
 
     const bool julia = IsJuliaKind(fractal.m_Type);
+    const DeltaType type = options.chooseType ? DeltaTypeForStep(stepExponent) : options.type;
+    const bool wide = type == DeltaType::LongDouble;
     observer.BeginPicture(grid.rows);
 
     ReferenceKey key{request.exact.x, request.exact.y, request.exact.size, request.viewport.x, request.viewport.y,
         request.viewport.size, precision, request.iterationLimit, julia, julia ? fractal.m_Constant.re : 0.0,
-        julia ? fractal.m_Constant.im : 0.0, fractal.m_Bound};
+        julia ? fractal.m_Constant.im : 0.0, fractal.m_Bound, wide};
     std::shared_ptr<const References> references = g_Cache.Find(key);
     if (!references) {
         auto made = std::make_shared<References>();
-        long long reported = 0;
         const long long total = static_cast<long long>(request.iterationLimit) * (julia ? 2 : 1);
-        OrbitResult result;
+        long long before = 0;  // the steps of the orbits already done
+        const OrbitCallback report = [&](long long done) {
+            observer.Stage(RenderStage::Reference, before + done, total);
+            return !observer.ShouldStop();
+        };
+        const CPrecise zero(0, precision);
+        OrbitOutcome result;
         if (julia) {
-            Mp cr(precision), ci(precision), zero(precision);
-            mpfr_set_d(cr.get(), fractal.m_Constant.re, MPFR_RNDN);
-            mpfr_set_d(ci.get(), fractal.m_Constant.im, MPFR_RNDN);
-            mpfr_set_zero(zero.get(), 1);
-            result = ComputeOrbit(x, y, cr.get(), ci.get(), request.iterationLimit, fractal.m_Bound,
-                precision, observer, reported, total, made->start, made->wideStart);
-            if (result == OrbitResult::Done)
-                result = ComputeOrbit(zero.get(), zero.get(), cr.get(), ci.get(), request.iterationLimit,
-                    fractal.m_Bound, precision, observer, reported, total, made->fromZero, made->wideFromZero);
+            const CPrecise cr(fractal.m_Constant.re, precision);
+            const CPrecise ci(fractal.m_Constant.im, precision);
+            result = ComputeReferenceOrbit(view.x, view.y, cr, ci, request.iterationLimit, fractal.m_Bound, precision,
+                report, &made->start, wide);
+            before = request.iterationLimit;
+            if (result == OrbitOutcome::Complete)
+                result = ComputeReferenceOrbit(zero, zero, cr, ci, request.iterationLimit, fractal.m_Bound, precision,
+                    report, &made->fromZero, wide);
         } else {
-            Mp zero(precision);
-            mpfr_set_zero(zero.get(), 1);
-            result = ComputeOrbit(zero.get(), zero.get(), x, y, request.iterationLimit, fractal.m_Bound,
-                precision, observer, reported, total, made->start, made->wideStart);
+            result = ComputeReferenceOrbit(zero, zero, view.x, view.y, request.iterationLimit, fractal.m_Bound,
+                precision, report, &made->start, wide);
         }
-        if (result == OrbitResult::Stopped) {
+        if (result == OrbitOutcome::Stopped) {
             observer.EndPicture();
             return RenderOutcome::Stopped;
         }
@@ -645,7 +609,6 @@ RenderOutcome RenderDeep(const PictureRequest& request, IRowSink& sink, IRenderO
     const long long orbitSteps = static_cast<long long>(request.iterationLimit) * (julia ? 2 : 1);
     observer.Stage(RenderStage::Reference, orbitSteps, orbitSteps);
 
-    const DeltaType type = options.chooseType ? DeltaTypeForStep(stepExponent) : options.type;
     bool complete = false;
     switch (type) {
     case DeltaType::Double:

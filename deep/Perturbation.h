@@ -86,6 +86,11 @@ inline double Modulus(double re, double im)
     return std::sqrt(re * re + im * im);
 }
 
+inline long double Modulus(long double re, long double im)
+{
+    return std::sqrt(re * re + im * im);
+}
+
 inline FloatExp Modulus(const FloatExp& re, const FloatExp& im)
 {
     return Sqrt(re * re + im * im);

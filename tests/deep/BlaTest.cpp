@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -320,6 +321,69 @@ TEST(BlaTest, TheDoubleTableSkipsOnlyWhereDoublesHoldTheStep)
         }
         if (orbit == &boundary) {
             EXPECT_GT(outside, 0);  // its long steps grow past the double's range
+        }
+    }
+}
+
+// The long double table, made from the orbit in long double, is the
+// FloatExp one in more bits: the same levels, each entry's A, B and R
+// within a few of the double's units of the FloatExp entry's (which
+// rounds at every operation to 53 bits), and valid where it is, at the
+// depth of x86's long double (1e-1000) as at a double's.
+TEST(BlaTest, TheLongDoubleTableIsTheFloatExpOneInMoreBits)
+{
+    if (std::numeric_limits<long double>::max_exponent < 16000)
+        GTEST_SKIP() << "long double is a double here";
+    const auto wideOrbit = [](const Reference& narrow) {
+        std::vector<std::complex<long double>> wide;
+        for (const std::complex<double>& z : narrow)
+            wide.emplace_back(z.real(), z.imag());
+        return wide;
+    };
+    const auto asExp = [](long double x) {
+        int exponent = 0;
+        const long double mantissa = std::frexp(x, &exponent);
+        return FromMantissaExponent(static_cast<double>(mantissa), exponent);
+    };
+    const auto close = [&](long double got, FloatExp want) {
+        const FloatExp difference = Abs(asExp(got) - want);
+        return difference <= Abs(want) * FloatExp(1e-12) || (want.IsZero() && got == 0.0L);
+    };
+    const Reference boundary = Orbit(0.0L, 1.0L, 0.0L, 0.0L, 3000);
+    const Reference bench = Orbit(-0.0494700290631040937516922L, -0.6747875758446753640113921L, 0.0L, 0.0L, 3000);
+    for (const Reference* orbit : {&boundary, &bench}) {
+        for (const FloatExp maxDeltaC : {FloatExp(3e-50), Ldexp(FloatExp(1.5), -3322)}) {
+            const std::vector<std::complex<long double>> wide = wideOrbit(*orbit);
+            const BlaTable<FloatExp> exp(*orbit, maxDeltaC, 0x1p-53);
+            const BlaTable<long double> table(std::span<const std::complex<long double>>(wide), maxDeltaC, 0x1p-53);
+            ASSERT_EQ(table.Levels(), exp.Levels());
+            int valid = 0;
+            for (int level = 0; level < exp.Levels(); ++level) {
+                ASSERT_EQ(table.LevelSize(level), exp.LevelSize(level));
+                for (std::size_t j = 0; j < exp.LevelSize(level); ++j) {
+                    const BlaStep<FloatExp>& e = exp.At(level, j);
+                    const BlaStep<long double>& l = table.At(level, j);
+                    if (e.radius.IsZero()) {
+                        // A radius just above 0 in one rounding may be
+                        // just below it in the other.
+                        EXPECT_LE(asExp(l.radius), maxDeltaC) << level << " " << j;
+                        continue;
+                    }
+                    ++valid;
+                    EXPECT_TRUE(close(l.a.real(), e.a.re) && close(l.a.imag(), e.a.im)) << level << " " << j;
+                    EXPECT_TRUE(close(l.b.real(), e.b.re) && close(l.b.imag(), e.b.im)) << level << " " << j;
+                    EXPECT_TRUE(close(l.radius, e.radius)) << level << " " << j;
+                }
+            }
+            EXPECT_GT(valid, static_cast<int>(exp.LevelSize(0)));
+            // And a lookup climbs it as the FloatExp one's (at a delta a
+            // double holds).
+            if (maxDeltaC < FloatExp(1e-300))
+                continue;
+            for (std::int64_t m = 1; m < exp.ReferenceSteps(); m += 7) {
+                const FloatExp r = exp.At(0, static_cast<std::size_t>(m - 1)).radius * FloatExp(0.25);
+                EXPECT_EQ(table.Lookup(m, r.ToDouble()).length, exp.Lookup(m, r).length) << m;
+            }
         }
     }
 }

@@ -65,13 +65,16 @@ TEST(DeepRenderer, EqualsThePlainLoopInArbitraryPrecision)
         ExpectMatchesPlainLoop(test, DeepOptions());
 }
 
-TEST(DeepRenderer, EqualsThePlainLoopWithLongDoubleDifferences)
+TEST(DeepRenderer, EqualsThePlainLoopWithLongDoubleDifferencesWithAndWithoutTheTable)
 {
-    DeepOptions options;
-    options.chooseType = false;
-    options.type = DeltaType::LongDouble;
-    for (const DeepCase& test : SMALL_CASES)
-        ExpectMatchesPlainLoop(test, options);
+    for (const bool table : {false, true}) {
+        DeepOptions options;
+        options.chooseType = false;
+        options.type = DeltaType::LongDouble;
+        options.approximation = table;
+        for (const DeepCase& test : SMALL_CASES)
+            ExpectMatchesPlainLoop(test, options);
+    }
 }
 
 TEST(DeepRenderer, EqualsThePlainLoopWithDoubleDifferencesWithAndWithoutTheTable)
