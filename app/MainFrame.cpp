@@ -103,6 +103,9 @@ bool CMainFrame::OnCreate()
         GetAction(ID_FRACTAL_FORWARD)->setEnabled(m_pView->CanGoForward());
     };
     connect(m_pView, &CZentavoView::HistoryChanged, this, history);
+    // Cycling stops by itself on a move or a drawing.
+    connect(m_pView, &CZentavoView::CyclingChanged, this,
+            [this](bool bCycling) { GetAction(ID_SETTINGS_CYCLECOLOURS)->setChecked(bCycling); });
     history();
 
     // The stored formula is compiled where it is first drawn: Draw, Reset
@@ -137,6 +140,9 @@ void CMainFrame::CreateCommands()
     QAction* deepZoom = GetAction(ID_FRACTAL_DEEPZOOM);
     deepZoom->setCheckable(true);
     connect(deepZoom, &QAction::triggered, this, [deepZoom] { deepZoom->setChecked(g_Settings.DeepZoom); });
+    QAction* cycle = GetAction(ID_SETTINGS_CYCLECOLOURS);
+    cycle->setCheckable(true);
+    connect(cycle, &QAction::triggered, this, [this, cycle] { cycle->setChecked(m_pView->IsCycling()); });
     connect(GetAction(ID_HELP_USERMANUAL), &QAction::triggered, this, &CMainFrame::OnHelpUserManual);
     connect(GetAction(ID_HELP_INSTALLEDMANUAL), &QAction::triggered, this, &CMainFrame::OnHelpInstalledManual);
     // The application answers About, New and Open.

@@ -27,6 +27,9 @@ enum : int {
     ID_FRACTAL_LOCATION = 32786,
     ID_FRACTAL_COPYVIEW = 32787,
     ID_FRACTAL_PASTEVIEW = 32788,
+    // The colours beyond the multiplier, well clear of the ids above.
+    ID_SETTINGS_COLOURS = 32800,
+    ID_SETTINGS_CYCLECOLOURS = 32801,
 
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,

@@ -1,5 +1,6 @@
 #include "dialogs/DialogCommands.h"
 
+#include "dialogs/ColoursDlg.h"
 #include "dialogs/DialogIds.h"
 #include "dialogs/LocationDlg.h"
 #include "dialogs/SavingModeDlg.h"
@@ -39,4 +40,30 @@ void OnSettingsSavingmodeCommand(QWidget* parent, IProfile& profile)
     g_Settings.SavingMode = dlg.m_nSavingMode;
     g_Settings.SavingFolder = dlg.m_strFolder;
     SaveSavingSettings(g_Settings, profile);
+}
+
+bool OnSettingsColoursCommand(QWidget* parent, IProfile& profile, const std::function<void()>& recolour,
+                              const std::function<QString(QWidget*)>& askFile)
+{
+    const FractalSettings previous = g_Settings;
+    CColoursDlg dlg(parent, g_Settings);
+    dlg.m_AskPaletteFile = askFile;
+    dlg.m_OnChange = [&recolour](const FractalSettings& colours) {
+        if (SameLiveColours(colours, g_Settings))
+            return;
+        CopyLiveColours(colours, g_Settings);
+        recolour();
+    };
+    if (dlg.DoModal() != IDOK) {
+        if (!SameLiveColours(previous, g_Settings)) {
+            CopyLiveColours(previous, g_Settings);
+            recolour();
+        }
+        return false;
+    }
+    CopyColours(dlg.Colours(), g_Settings);
+    if (!SameLiveColours(previous, g_Settings))
+        recolour();
+    SaveChangedSettings(previous, g_Settings, profile);
+    return g_Settings.Supersample != previous.Supersample;
 }

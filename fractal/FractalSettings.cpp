@@ -230,6 +230,30 @@ void SaveSavingSettings(const FractalSettings& settings, IProfile& profile)
     profile.WriteProfileString(PROFILE_SECTION, PROFILE_KEY_SAVINGFOLDER, settings.SavingFolder.c_str());
 }
 
+void CopyLiveColours(const FractalSettings& from, FractalSettings& to)
+{
+    to.ColorRule = from.ColorRule;
+    to.Palette = from.Palette;
+    to.Density = from.Density;
+    to.Offset = from.Offset;
+    to.LogScale = from.LogScale;
+    to.Smooth = from.Smooth;
+    to.Interior = from.Interior;
+}
+
+void CopyColours(const FractalSettings& from, FractalSettings& to)
+{
+    CopyLiveColours(from, to);
+    to.Supersample = from.Supersample;
+}
+
+bool SameLiveColours(const FractalSettings& a, const FractalSettings& b)
+{
+    return a.ColorRule == b.ColorRule && a.Palette == b.Palette && SameDouble(a.Density, b.Density)
+           && SameDouble(a.Offset, b.Offset) && a.LogScale == b.LogScale && a.Smooth == b.Smooth
+           && a.Interior == b.Interior;
+}
+
 int ConfigureFractal(CFractal& fractal, const FractalSettings& settings)
 {
     fractal.SetType(settings.Type);

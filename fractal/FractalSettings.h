@@ -169,6 +169,13 @@ void KeepExactView(const FractalSettings& previous, FractalSettings& settings);
 // clears a key the profile still holds that would count for the new double.
 void SaveChangedSettings(const FractalSettings& previous, const FractalSettings& settings, IProfile& profile);
 
+// The colour fields of `from` into `to`: those a picture's counts can be
+// coloured with again (all but Supersample), and with it every one; and
+// whether two records have the same of the former.
+void CopyLiveColours(const FractalSettings& from, FractalSettings& to);
+void CopyColours(const FractalSettings& from, FractalSettings& to);
+bool SameLiveColours(const FractalSettings& a, const FractalSettings& b);
+
 // The iterator set up for the settings: kind, bound and constant, and for a
 // generic kind the formula compiled into its engine, whose z and c must be
 // defined (DefineIteratorVariables). The one place that compiles a formula

@@ -11,6 +11,7 @@ PaletteRule PaletteRuleOfSettings(const FractalSettings& settings)
     rule.offset = settings.Offset;
     rule.logScale = settings.LogScale;
     rule.interior = static_cast<uint32_t>(settings.Interior) & 0xFFFFFFu;
+    rule.smooth = settings.Smooth;
     return rule;
 }
 

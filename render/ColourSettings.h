@@ -9,8 +9,8 @@
 #include "render/ColorRule.h"
 
 // The palette rule of the settings: the palette of the Palette text (the
-// default palette for a text that names none), density, offset, log scale
-// and interior colour.
+// default palette for a text that names none), density, offset, log scale,
+// interior colour and smooth colouring.
 PaletteRule PaletteRuleOfSettings(const FractalSettings& settings);
 
 // The multiplier's rule (Color) for COLOR_RULE_PARTS, else the palette's.

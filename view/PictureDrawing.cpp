@@ -3,12 +3,14 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <atomic>
 
 #include "deep/DeepRender.h"
 #include "view/HiddenCursor.h"
-#include "view/ImageSink.h"
 
 namespace {
+
+std::atomic<long long> g_nPicturesRendered{0};
 
 // What the window shows while a picture is drawn: the wait text with the
 // cursor hidden, then the cursor back and "Ready".
@@ -57,13 +59,20 @@ QString PrepareViewImage(QImage& picture, const PictureGrid& grid, long long max
     return QString();
 }
 
-void DrawViewPicture(const PictureRequest& request, QImage& picture, const std::function<void(const char*)>& status)
+void DrawViewPicture(const PictureRequest& request, QImage& picture, CPictureSamples& samples,
+                     const std::function<void(const char*)>& status)
 {
     if (!picture.isNull())
         picture.fill(VIEW_BACKGROUND);
-    CImageSink sink(picture, request.color);
+    CSampleSink sink(samples, picture, request.color);
     CDrawingObserver observer(status);
+    ++g_nPicturesRendered;
     RenderAnyDepth(request, sink, observer);
+}
+
+long long ViewPicturesRendered()
+{
+    return g_nPicturesRendered.load();
 }
 
 bool DrawsInBackground(const PictureRequest& request)
@@ -134,8 +143,12 @@ private:
 };
 
 CBackgroundPicture::CBackgroundPicture(const CFractal& like, const PictureRequestFor& request, QImage image,
-                                       IRenderObserver* watch)
-    : m_pFractal(IteratorLike(like)), m_Request(request(*m_pFractal)), m_Image(std::move(image)), m_pWatch(watch)
+                                       CPictureSamples samples, IRenderObserver* watch)
+    : m_pFractal(IteratorLike(like)),
+      m_Request(request(*m_pFractal)),
+      m_Image(std::move(image)),
+      m_Samples(std::move(samples)),
+      m_pWatch(watch)
 {
 }
 
@@ -164,8 +177,9 @@ void CBackgroundPicture::Draw()
 {
     if (!m_Image.isNull())
         m_Image.fill(VIEW_BACKGROUND);
-    CImageSink sink(m_Image, m_Request.color);
+    CSampleSink sink(m_Samples, m_Image, m_Request.color);
     CObserver observer(*this);
+    ++g_nPicturesRendered;
     m_Outcome = RenderAnyDepth(m_Request, sink, observer);
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "render/PictureRequest.h"
+#include "view/PictureSamples.h"
 
 // What an erased view shows: the window colour of a plain view.
 inline constexpr QRgb VIEW_BACKGROUND = 0xFFFFFFFF;
@@ -28,10 +29,17 @@ using PictureAllocator = std::function<QImage(int columns, int rows)>;
 QString PrepareViewImage(QImage& picture, const PictureGrid& grid, long long maxPixels,
                          const PictureAllocator& allocator);
 
-// Draws the request into `picture`, the grid's size, over the background:
-// the wait text with the cursor hidden, the rows, then the cursor back
-// and "Ready", the texts going to `status`.
-void DrawViewPicture(const PictureRequest& request, QImage& picture, const std::function<void(const char*)>& status);
+// Draws the request into `picture`, the samples' pixels, over the
+// background, keeping the counts in `samples` (made for the request's
+// grid): the wait text with the cursor hidden, the rows, then the cursor
+// back and "Ready", the texts going to `status`.
+void DrawViewPicture(const PictureRequest& request, QImage& picture, CPictureSamples& samples,
+                     const std::function<void(const char*)>& status);
+
+// How many pictures the window has had the renderers draw (of its own
+// and off its thread), so that a test can tell a picture coloured again
+// from one drawn again.
+long long ViewPicturesRendered();
 
 // The status text of a picture drawn off the user-interface thread whose
 // drawing was stopped before it was ready.
@@ -54,7 +62,8 @@ using PictureRequestFor = std::function<PictureRequest(CFractal& fractal)>;
 // drawing's own observer does (tests), from the drawing's threads.
 class CBackgroundPicture {
 public:
-    CBackgroundPicture(const CFractal& like, const PictureRequestFor& request, QImage image,
+    // `samples` are made for the request's grid.
+    CBackgroundPicture(const CFractal& like, const PictureRequestFor& request, QImage image, CPictureSamples samples,
                        IRenderObserver* watch = nullptr);
     // Stops the drawing and waits for its thread.
     ~CBackgroundPicture();
@@ -77,6 +86,7 @@ public:
     // Once ended: how the drawing went, and its image.
     RenderOutcome Outcome() const { return m_Outcome; }
     QImage TakeImage() { return std::move(m_Image); }
+    CPictureSamples TakeSamples() { return std::move(m_Samples); }
 
 private:
     class CObserver;
@@ -85,6 +95,7 @@ private:
     std::unique_ptr<CFractal> m_pFractal;
     PictureRequest m_Request;
     QImage m_Image;
+    CPictureSamples m_Samples;
     IRenderObserver* m_pWatch;
     std::atomic<bool> m_bStop{false};
     std::atomic<int> m_nRowsDone{0};

@@ -101,6 +101,7 @@ void CZentavoView::UpdatePaneNotice()
 
 void CZentavoView::MovedFrom(const PreciseViewport& before, ViewportMove move)
 {
+    StopCycling();
     m_History.Record(before, ExactViewport(), move);
     UpdatePaneNotice();
     emit HistoryChanged();

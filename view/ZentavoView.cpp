@@ -22,6 +22,7 @@
 #include "picture/AutoSavePath.h"
 #include "picture/SavePicture.h"
 #include "render/PictureRequest.h"
+#include "render/ColourSettings.h"
 #include "render/ViewText.h"
 #include "view/HiddenCursor.h"
 #include "view/SaveDialog.h"
@@ -63,6 +64,9 @@ CZentavoView::CZentavoView(IProfile& profile, QWidget* parent)
     // A few updates a second are enough to see a drawing move.
     m_ProgressTimer.setInterval(250);
     connect(&m_ProgressTimer, &QTimer::timeout, this, &CZentavoView::ShowDrawingProgress);
+    // Often enough for the colours to flow rather than step.
+    m_CycleTimer.setInterval(40);
+    connect(&m_CycleTimer, &QTimer::timeout, this, &CZentavoView::CycleStep);
 }
 
 CZentavoView::~CZentavoView()
@@ -135,6 +139,7 @@ void CZentavoView::TakeOverSettings()
 
 void CZentavoView::RequestRepaint()
 {
+    StopCycling();
     // A picture drawn off the user-interface thread stops at once; the
     // next OnDraw replaces it.
     if (m_Drawing.picture)
@@ -196,26 +201,39 @@ void CZentavoView::OnDraw()
         // rows, each point computed from its number, as zentavo-render
         // draws it: the doubles' additions no longer walk across a view
         // that deep.
-        PictureGrid extent = PosterPictureGrid(viewport, 2 * (metrics.width / 2), 2 * (metrics.height / 2),
-                                               PixelShape::Stretched);
+        // With anti-aliasing, the grid of the samples: that of a screen
+        // `factor` times as wide and high, whose f x f samples from the top
+        // left make a pixel.
+        const int factor = std::clamp(g_Settings.Supersample, 1, MAX_SUPERSAMPLE);
+        const ScreenMetrics sampled{metrics.width * factor, metrics.height * factor};
+        PictureGrid extent = PosterPictureGrid(viewport, 2 * (metrics.width / 2) * factor,
+                                               2 * (metrics.height / 2) * factor, PixelShape::Stretched);
+        const ColorRule colours = ColorRuleOfSettings(g_Settings);
         const PictureRequestFor requestFor = [&](CFractal& fractal) {
-            PictureRequest request{fractal, viewport, extent, ColorRule{g_Settings.Color}};
+            PictureRequest request{fractal, viewport, extent, colours};
             request.iterationLimit = g_Settings.Iterations;
             request.deepZoom = g_Settings.DeepZoom;
             request.exact = ExactViewTexts();
+            // Kept for a later change to smooth colouring, which then
+            // needs no new picture.
+            request.options.smooth = true;
             return request;
         };
         if (ChooseRenderer(requestFor(m_Fractal)) != RendererChoice::Deep)
-            extent = ScreenPictureGrid(viewport, metrics);
+            extent = ScreenPictureGrid(viewport, sampled);
         if (DrawsInBackground(requestFor(m_Fractal))) {
-            DrawInBackground(requestFor, metrics);
+            DrawInBackground(requestFor, metrics, factor);
         } else {
             // The renderer's threads are this picture's.
             StopBackgroundDrawing();
-            const QString refusal = PrepareViewImage(m_Picture, extent, m_nMaxPicturePixels, m_PictureAllocator);
+            CPictureSamples samples;
+            QString refusal = PrepareSamples(samples, extent, factor);
+            if (refusal.isEmpty())
+                refusal = PrepareViewImage(m_Picture, PixelGrid(samples), m_nMaxPicturePixels, m_PictureAllocator);
             if (refusal.isEmpty()) {
-                DrawViewPicture(requestFor(m_Fractal), m_Picture,
+                DrawViewPicture(requestFor(m_Fractal), m_Picture, samples,
                                 [this](const char* text) { SetStatusText(QString::fromUtf8(text)); });
+                m_Samples = std::move(samples);
                 m_DrawnViewport = viewport;
                 m_DrawnExactViewport = ExactViewport();
                 m_DrawnScreen = metrics;
@@ -247,10 +265,37 @@ void CZentavoView::KeepShownView()
     }
 }
 
-void CZentavoView::DrawInBackground(const PictureRequestFor& request, const ScreenMetrics& metrics)
+QString CZentavoView::PrepareSamples(CPictureSamples& samples, const PictureGrid& grid, int factor) const
+{
+    const long long count = static_cast<long long>(grid.columns) * grid.rows;
+    if (factor > 1 && count > m_nMaxPicturePixels)
+        return QStringLiteral("The picture would have %1x%2 samples, more than %3; the previous picture stays.")
+            .arg(grid.columns)
+            .arg(grid.rows)
+            .arg(m_nMaxPicturePixels);
+    if (!samples.Reset(grid.columns, grid.rows, factor))
+        return QStringLiteral("There is not enough memory for a picture of %1x%2 samples; the previous "
+                              "picture stays.")
+            .arg(grid.columns)
+            .arg(grid.rows);
+    return QString();
+}
+
+PictureGrid CZentavoView::PixelGrid(const CPictureSamples& samples)
+{
+    PictureGrid pixels;
+    pixels.columns = samples.PixelColumns();
+    pixels.rows = samples.PixelRows();
+    return pixels;
+}
+
+void CZentavoView::DrawInBackground(const PictureRequestFor& request, const ScreenMetrics& metrics, int factor)
 {
     QImage image;
-    const QString refusal = PrepareViewImage(image, request(m_Fractal).grid, m_nMaxPicturePixels, m_PictureAllocator);
+    CPictureSamples samples;
+    QString refusal = PrepareSamples(samples, request(m_Fractal).grid, factor);
+    if (refusal.isEmpty())
+        refusal = PrepareViewImage(image, PixelGrid(samples), m_nMaxPicturePixels, m_PictureAllocator);
     if (!refusal.isEmpty()) {
         // Nor does the picture on its way come, whose view is left.
         StopBackgroundDrawing();
@@ -260,7 +305,8 @@ void CZentavoView::DrawInBackground(const PictureRequestFor& request, const Scre
         return;
     }
     BackgroundDrawing& next = m_Drawing.picture ? m_NextDrawing : m_Drawing;
-    next.picture = std::make_unique<CBackgroundPicture>(m_Fractal, request, std::move(image), m_pDrawingWatch);
+    next.picture = std::make_unique<CBackgroundPicture>(m_Fractal, request, std::move(image), std::move(samples),
+                                                        m_pDrawingWatch);
     next.screen = metrics;
     next.exact = ExactViewport();
     next.settings = g_Settings;
@@ -288,10 +334,14 @@ void CZentavoView::DrawingEnded(unsigned drawing)
     const bool bShown = !ended->Cancelled() && ended->Outcome() == RenderOutcome::Complete;
     if (bShown) {
         m_Picture = ended->TakeImage();
+        m_Samples = ended->TakeSamples();
         m_DrawnViewport = ended->Request().viewport;
         m_DrawnExactViewport = m_Drawing.exact;
         m_DrawnScreen = m_Drawing.screen;
         m_DrawnSettings = m_Drawing.settings;
+        // Colours changed while it was drawn show on it too.
+        if (!SameLiveColours(m_Drawing.settings, g_Settings))
+            RecolourPicture();
         m_Pointer.PictureReplaced();
         update();
     }

@@ -66,6 +66,11 @@ public:
 
     // The picture as it stands (grid-sized; may be null before any draw).
     const QImage& Picture() const { return m_Picture; }
+    // Its samples' counts (empty before any draw).
+    const CPictureSamples& Samples() const { return m_Samples; }
+    // Colours the picture shown again from its counts with the settings'
+    // colours, and repaints it: no iteration.
+    void RecolourPicture();
     // Whether a picture is being drawn off the user-interface thread
     // (PictureDrawing.h's DrawsInBackground), or waits for the one being
     // stopped to give the threads back. The picture shown stays until it is
@@ -143,6 +148,21 @@ public:
     // nothing.
     void OnFractalCopyview();
     void OnFractalPasteview();
+    // The Colours dialog: its changes show on the picture at once, coloured
+    // again from the counts; OK stores them in the profile and draws the
+    // picture again for a new anti-aliasing factor; Cancel puts the
+    // picture's colours back.
+    void OnSettingsColours();
+    // Palette cycling on or off: the offset moves one stop a second,
+    // smoothly, until the item is chosen again or the view moves or draws.
+    void OnSettingsCyclecolours();
+    bool IsCycling() const { return m_CycleTimer.isActive(); }
+    // The clock of the cycling (seconds); an empty one is the steady clock.
+    using CycleClock = std::function<double()>;
+    void SetCycleClock(CycleClock clock) { m_CycleClock = std::move(clock); }
+    // Picks the Colours dialog's palette file in place of the file dialog
+    // (tests); empty for the file dialog.
+    void SetPaletteFileChooser(std::function<QString(QWidget*)> chooser) { m_PaletteFileChooser = std::move(chooser); }
     // Escape over the view: disarms Zoom In, Zoom Out and Acquire Point.
     void OnCancelMode();
     // Escape over the view while a picture is drawn off the user-interface
@@ -175,6 +195,8 @@ public:
 signals:
     // Back or Forward may have become possible or impossible.
     void HistoryChanged();
+    // Palette cycling started or stopped.
+    void CyclingChanged(bool bCycling);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -216,19 +238,28 @@ private:
     void KeepShownView();
     // Draws the request off the user-interface thread, once the picture
     // being drawn there has stopped.
-    void DrawInBackground(const PictureRequestFor& request, const ScreenMetrics& metrics);
+    void DrawInBackground(const PictureRequestFor& request, const ScreenMetrics& metrics, int factor);
+    // Room in `samples` for the grid's samples of `factor` a side, or the
+    // message that says why not.
+    QString PrepareSamples(CPictureSamples& samples, const PictureGrid& grid, int factor) const;
+    // The grid of the samples' pixels, for the image.
+    static PictureGrid PixelGrid(const CPictureSamples& samples);
     void StartDrawing();
     void DrawingEnded(unsigned drawing);
     // Stops the picture being drawn off the user-interface thread and waits
     // for its threads, and drops the one waiting.
     void StopBackgroundDrawing();
     void ShowDrawingProgress();
+    void StopCycling();
+    void CycleStep();
+    double CycleNow() const;
 
     IProfile& m_Profile;
     StatusTextHandler m_StatusTextHandler;
     QString m_strStatusText;
     std::optional<ScreenMetrics> m_FixedMetrics;
     QImage m_Picture;
+    CPictureSamples m_Samples;  // m_Picture's counts
     long long m_nMaxPicturePixels = MAX_PICTURE_PIXELS;
     PictureAllocator m_PictureAllocator;
     std::optional<Viewport> m_DrawnViewport;  // the viewport m_Picture shows
@@ -262,6 +293,12 @@ private:
     unsigned m_nDrawings = 0;
     QTimer m_ProgressTimer;
     IRenderObserver* m_pDrawingWatch = nullptr;
+
+    QTimer m_CycleTimer;
+    CycleClock m_CycleClock;
+    double m_dCycleStart = 0.0;   // the clock when cycling started
+    double m_dCycleOffset = 0.0;  // and the offset then
+    std::function<QString(QWidget*)> m_PaletteFileChooser;
 
     CPointerGesture m_Pointer;
     PointerTextHandler m_PointerTextHandler;

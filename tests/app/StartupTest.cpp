@@ -289,7 +289,8 @@ TEST_F(AppTest, MenusHoldTheirItemsInOrder)
             QStringLiteral("&Forward"), QStringLiteral("-"), QStringLiteral("Deep Zoo&m"),
             QStringLiteral("&Location..."), QStringLiteral("-"), QStringLiteral("&Copy View"),
             QStringLiteral("&Paste View")},
-        {QStringLiteral("Saving &Mode")},
+        {QStringLiteral("Saving &Mode"), QStringLiteral("-"), QStringLiteral("&Colours..."),
+            QStringLiteral("C&ycle Colours")},
         {QStringLiteral("&User Manual"), QStringLiteral("&About Zentavo..."), QStringLiteral("-"),
             QStringLiteral("Installed &Manual")},
     };
@@ -301,6 +302,26 @@ TEST_F(AppTest, MenusHoldTheirItemsInOrder)
     for (QAction* action : menus[1]->actions()) {
         EXPECT_TRUE(action->isCheckable());
         EXPECT_TRUE(action->isChecked());
+    }
+}
+
+// Alt and a letter reaches one item of a menu only when no two share it.
+TEST_F(AppTest, NoTwoItemsOfAMenuShareTheirMnemonic)
+{
+    Start();
+    for (QAction* title : Frame()->menuBar()->actions()) {
+        SCOPED_TRACE(title->text().toStdString());
+        ASSERT_NE(title->menu(), nullptr);
+        QStringList letters;
+        for (QAction* item : title->menu()->actions()) {
+            const QString text = item->text().section(QLatin1Char('\t'), 0, 0);
+            const qsizetype at = text.indexOf(QLatin1Char('&'));
+            if (item->isSeparator() || at < 0 || at + 1 >= text.size())
+                continue;
+            const QString letter = text.mid(at + 1, 1).toLower();
+            EXPECT_FALSE(letters.contains(letter)) << text.toStdString();
+            letters << letter;
+        }
     }
 }
 

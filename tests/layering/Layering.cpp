@@ -26,7 +26,7 @@ const std::map<std::string, std::vector<std::string>>& Rules()
         {"picture", {"expr", "fractal", "viewport"}},
         {"video", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture"}},
         {"profile", {"expr", "fractal", "viewport"}},
-        {"dialogs", {"expr", "fractal", "viewport", "profile"}},
+        {"dialogs", {"expr", "fractal", "viewport", "colour", "profile"}},
         {"view", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile", "dialogs"}},
         {"app", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "profile", "dialogs", "view"}},
         {"cli", {"expr", "fractal", "viewport", "colour", "render", "deep", "picture", "video", "profile"}},

@@ -39,6 +39,7 @@ TEST(ColourSettingsTest, ThePaletteRuleTakesEveryField)
         settings.Offset = 3.5;
         settings.LogScale = true;
         settings.Interior = 0x00FF00;
+        settings.Smooth = true;
         const ColorRule rule = ColorRuleOfSettings(settings);
         ASSERT_NE(rule.palette, nullptr);
         EXPECT_EQ(rule.palette->palette.Stops(), c.palette.Stops());
@@ -46,6 +47,7 @@ TEST(ColourSettingsTest, ThePaletteRuleTakesEveryField)
         EXPECT_EQ(rule.palette->offset, 3.5);
         EXPECT_TRUE(rule.palette->logScale);
         EXPECT_EQ(rule.palette->interior, 0x00FF00u);
+        EXPECT_TRUE(rule.palette->smooth);
     }
     FractalSettings stops;
     stops.ColorRule = COLOR_RULE_PALETTE;

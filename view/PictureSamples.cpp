@@ -1,0 +1,162 @@
+#include "view/PictureSamples.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <optional>
+
+namespace {
+
+// LinearFromSrgb of every channel value, looked up: the same values.
+const std::array<double, 256>& LinearTable()
+{
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> values{};
+        for (int k = 0; k < 256; ++k)
+            values[static_cast<std::size_t>(k)] = LinearFromSrgb(static_cast<uint8_t>(k));
+        return values;
+    }();
+    return table;
+}
+
+// The colours of one sample row: the memo's for a palette that does not
+// look at the fractions (its mixture through OKLab costs far more than a
+// look-up), otherwise the rule's own.
+void ColourSamples(const ColorRule& rule, std::optional<CPaletteMemo>& memo, const int* counts, const float* fractions,
+                   int columns, uint32_t* colorrefs)
+{
+    if (memo) {
+        for (int k = 0; k < columns; ++k)
+            colorrefs[k] = memo->ColorrefOf(counts[k]);
+        return;
+    }
+    ColorRow(rule, counts, fractions, columns, colorrefs);
+}
+
+std::optional<CPaletteMemo> MemoFor(const ColorRule& rule)
+{
+    std::optional<CPaletteMemo> memo;
+    if (rule.palette && !RuleUsesFractions(rule))
+        memo.emplace(*rule.palette);
+    return memo;
+}
+
+// Pixel row `pixelRow` of the image from the samples, with the memo the
+// rule needs.
+void ColourRowOf(const CPictureSamples& samples, const ColorRule& rule, std::optional<CPaletteMemo>& memo,
+                 std::vector<uint32_t>& colors, int pixelRow, QImage& image)
+{
+    if (pixelRow < 0 || pixelRow >= image.height() || pixelRow >= samples.PixelRows())
+        return;
+    const int columns = samples.Columns();
+    const int factor = samples.Factor();
+    colors.resize(static_cast<std::size_t>(columns));
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(pixelRow));
+    const int shown = std::min(samples.PixelColumns(), image.width());
+    if (factor == 1) {
+        ColourSamples(rule, memo, samples.Counts(pixelRow), samples.Fractions(pixelRow), columns, colors.data());
+        for (int column = 0; column < shown; ++column)
+            line[column] = 0xFF000000u | ColorrefToRgb(colors[static_cast<std::size_t>(column)]);  // opaque
+        return;
+    }
+    // Each pixel's samples in linear light, summed row by row, each row
+    // from the left: the same order for every pixel.
+    const std::array<double, 256>& linear = LinearTable();
+    std::vector<double> sums(static_cast<std::size_t>(shown) * 3, 0.0);
+    const int first = pixelRow * factor;
+    const int last = std::min(first + factor, samples.Rows());
+    for (int row = first; row < last; ++row) {
+        ColourSamples(rule, memo, samples.Counts(row), samples.Fractions(row), columns, colors.data());
+        for (int column = 0; column < std::min(columns, shown * factor); ++column) {
+            const uint32_t c = colors[static_cast<std::size_t>(column)];
+            double* sum = &sums[static_cast<std::size_t>(column / factor) * 3];
+            sum[0] += linear[c & 0xFFu];
+            sum[1] += linear[(c >> 8) & 0xFFu];
+            sum[2] += linear[(c >> 16) & 0xFFu];
+        }
+    }
+    const int rows = last - first;
+    for (int pixel = 0; pixel < shown; ++pixel) {
+        const int across = std::min(factor, columns - pixel * factor);
+        const double count = static_cast<double>(across * rows);
+        const double* sum = &sums[static_cast<std::size_t>(pixel) * 3];
+        const uint32_t r = SrgbFromLinear(sum[0] / count);
+        const uint32_t g = SrgbFromLinear(sum[1] / count);
+        const uint32_t b = SrgbFromLinear(sum[2] / count);
+        line[pixel] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+}
+
+} // namespace
+
+bool CPictureSamples::Reset(int columns, int rows, int factor)
+{
+    Clear();
+    if (columns <= 0 || rows <= 0 || factor < 1)
+        return true;
+    const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    try {
+        m_Counts.assign(count, 0);
+        m_Fractions.assign(count, 0.0f);
+    } catch (const std::bad_alloc&) {
+        Clear();
+        return false;
+    }
+    m_nColumns = columns;
+    m_nRows = rows;
+    m_nFactor = factor;
+    return true;
+}
+
+void CPictureSamples::Clear()
+{
+    m_Counts = std::vector<int>();
+    m_Fractions = std::vector<float>();
+    m_nColumns = 0;
+    m_nRows = 0;
+    m_nFactor = 1;
+}
+
+void CPictureSamples::StoreRow(int row, const int* counts, const float* fractions, int columns)
+{
+    if (row < 0 || row >= m_nRows)
+        return;
+    columns = std::min(columns, m_nColumns);
+    std::copy(counts, counts + columns, m_Counts.begin() + static_cast<std::ptrdiff_t>(Offset(row)));
+    float* kept = m_Fractions.data() + Offset(row);
+    if (fractions)
+        std::copy(fractions, fractions + columns, kept);
+    else
+        std::fill(kept, kept + columns, 0.0f);
+}
+
+void CPictureSamples::ColourPixelRow(const ColorRule& rule, int pixelRow, QImage& image) const
+{
+    std::optional<CPaletteMemo> memo = MemoFor(rule);
+    ColourRowOf(*this, rule, memo, m_RowColors, pixelRow, image);
+}
+
+void CPictureSamples::Colour(const ColorRule& rule, QImage& image) const
+{
+    std::optional<CPaletteMemo> memo = MemoFor(rule);
+    for (int row = 0; row < PixelRows(); ++row)
+        ColourRowOf(*this, rule, memo, m_RowColors, row, image);
+}
+
+CSampleSink::CSampleSink(CPictureSamples& samples, QImage& image, const ColorRule& rule)
+    : m_Samples(samples), m_Image(image), m_Rule(rule)
+{
+}
+
+void CSampleSink::TakeRow(int row, const int* counts, int columns)
+{
+    TakeSmoothRow(row, counts, nullptr, columns);
+}
+
+void CSampleSink::TakeSmoothRow(int row, const int* counts, const float* fractions, int columns)
+{
+    m_Samples.StoreRow(row, counts, fractions, columns);
+    const int factor = m_Samples.Factor();
+    if ((row + 1) % factor == 0 || row + 1 == m_Samples.Rows())
+        m_Samples.ColourPixelRow(m_Rule, row / factor, m_Image);
+}
