@@ -685,13 +685,18 @@ private:
         // Without branches, since which lanes escaped follows no pattern:
         // every point gets the count and the z of its first steps, and the
         // lanes write over those of the points still inside when they end.
+        // Counted in a local: counted in the feed, each point's store waited
+        // for the count the one before stored (the default view some 10%
+        // faster).
+        int waiting = 0;
         for (int j = 0; j < count; ++j) {
             long long bits;
             __builtin_memcpy(&bits, &g.done[j], sizeof bits);
             m_Counts[first + j] = static_cast<int>(g.at[j]);
-            m_Points[m_Count] = Waiting{first + j, m_FirstSteps, g.zRe[j], g.zIm[j]};
-            m_Count += bits == 0 ? 1 : 0;
+            m_Points[waiting] = Waiting{first + j, m_FirstSteps, g.zRe[j], g.zIm[j]};
+            waiting += bits == 0 ? 1 : 0;
         }
+        m_Count = waiting;
         if (m_Task.lastRe)
             for (int j = 0; j < count; ++j)
                 m_Task.lastRe[first + j] = g.zRe[j];
