@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "colour/BuiltinPalettes.h"
+#include "fractal/FractalSettings.h"
 #include "render/ColorRule.h"
+#include "render/FastRenderer.h"
+#include "render/Recolour.h"
 
 namespace {
 
@@ -42,5 +45,47 @@ void BM_ColorRow(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * COLUMNS);
 }
 BENCHMARK(BM_ColorRow)->ArgName("rule")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The window's recolouring: the kept samples of the default view at 1920 x
+// 1080 (drawn once, with fractions, at `factor` samples a side) made into
+// pixels under the smooth classic palette on every CPU, as a change of
+// density or offset does it; no orbit is followed. Argument: the factor.
+void BM_RecolourPicture(benchmark::State& state)
+{
+    const int factor = static_cast<int>(state.range(0));
+    CFractal fractal;
+    DefineIteratorVariables(fractal.m_Engine);
+    FractalSettings settings;
+    settings.Bound = DEFAULT_BOUND;
+    settings.Size = DEFAULT_SIZE;
+    settings.Function = DEFAULT_FUNCTION;
+    ConfigureFractal(fractal, settings);
+    const Viewport viewport = SettingsViewport(settings);
+    PictureRequest request(fractal, viewport, ScreenPictureGrid(viewport, {1920 * factor, 1080 * factor}), ColorRule{});
+    request.options.smooth = true;
+    PictureSamples samples;
+    CSampleSink keep(samples, request.grid.columns, request.grid.rows);
+    IRenderObserver observer;
+    if (RenderPicture(request, keep, observer) != RenderOutcome::Complete) {
+        state.SkipWithError("the picture was not drawn");
+        return;
+    }
+    auto palette = std::make_shared<PaletteRule>(PaletteRule{DefaultPalette()});
+    palette->smooth = true;
+    palette->density = 0.37;
+    const ColorRule rule{0, palette};
+    std::vector<uint32_t> pixels(static_cast<size_t>(SupersampledSide(samples.columns, factor))
+        * SupersampledSide(samples.rows, factor));
+    for (auto _ : state) {
+        // A new offset each time, as a dragged slider gives.
+        palette->offset += 0.01;
+        ColourSamples(rule, samples, factor, pixels.data());
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = static_cast<double>(pixels.size());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(samples.counts.size()));
+}
+BENCHMARK(BM_RecolourPicture)->ArgName("factor")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
