@@ -6,10 +6,12 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
 #include "expr/ComplexParser.h"
+#include "render/Recolour.h"
 #include "expr/NumberText.h"
 #include "fractal/ExactView.h"
 #include "fractal/Fractal.h"
@@ -163,6 +165,13 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     const QCommandLineOption interior(QStringLiteral("interior"),
         QStringLiteral("Colour 0xBBGGRR of the points that never escape, with a palette (default 0, black)."),
         QStringLiteral("hex"));
+    const QCommandLineOption smooth(QStringLiteral("smooth"),
+        QStringLiteral("Palette index from the count and its smooth fraction, without bands (default off)."),
+        QStringLiteral("on|off"));
+    const QCommandLineOption supersample(QStringLiteral("supersample"),
+        QStringLiteral("Samples a pixel has across and down, 1 to 4, their colours averaged in linear light "
+                       "(default 1)."),
+        QStringLiteral("N"));
     const QCommandLineOption listPalettes(QStringLiteral("list-palettes"),
         QStringLiteral("Lists the built-in palettes' names."));
     const QCommandLineOption screen(QStringLiteral("screen"),
@@ -247,7 +256,7 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Shows the version."));
 
     parser.addOptions({help, type, x, y, size, iterations, deep, bound, constant, function, color, palette, colorRule, density, offset,
-                       logScale, interior, listPalettes, screen, width, height, pixels, viewFrom, bits, format,
+                       logScale, interior, smooth, supersample, listPalettes, screen, width, height, pixels, viewFrom, bits, format,
                        threads, compression, band, join, video, videoTo, seconds, fps, codec, quality, frames,
                        frameRange, encode, keyframes, output, folder, noProfile, check, version});
     if (helpText != nullptr)
@@ -406,6 +415,29 @@ bool ParseCliArguments(const QStringList& args, CliRequest* request, std::string
             *error = "--log takes on or off, not " + Quoted(text) + ".";
             return false;
         }
+    }
+    if (parser.isSet(smooth)) {
+        const QString text = parser.values(smooth).constLast().trimmed();
+        if (text.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0)
+            result.smooth = true;
+        else if (text.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
+            result.smooth = false;
+        else {
+            *error = "--smooth takes on or off, not " + Quoted(text) + ".";
+            return false;
+        }
+    }
+    if (parser.isSet(supersample)) {
+        const QString text = parser.values(supersample).constLast().trimmed();
+        bool ok = false;
+        const int factor = text.toInt(&ok);
+        const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+        if (!ok || !digits || factor < 1 || factor > MAX_SUPERSAMPLE) {
+            *error = "--supersample takes a whole number from 1 to " + std::to_string(MAX_SUPERSAMPLE) + ", not "
+                   + Quoted(text) + ".";
+            return false;
+        }
+        result.supersample = factor;
     }
     if (parser.isSet(interior)) {
         const QString text = parser.values(interior).constLast();

@@ -39,6 +39,9 @@ struct CliRequest {
     std::optional<double> offset;
     std::optional<bool> logScale;
     std::optional<unsigned> interior;  // 0xBBGGRR
+    std::optional<bool> smooth;        // --smooth on|off
+    // --supersample: samples a pixel side, 1 to MAX_SUPERSAMPLE.
+    std::optional<int> supersample;
 
     // --view-from: the view over the profile's, under the options above.
     QString viewFrom;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "cli/PictureSink.h"
+#include "render/Recolour.h"
 #include "deep/DeepRender.h"
 #include "picture/PosterPngStream.h"
 #include "picture/WholeFile.h"
@@ -64,10 +65,18 @@ bool DrawPieces(const PosterJob& job, CPosterPngStream& stream, int first, int e
     if (!stream.Begin(grid.columns, grid.rows, first, end))
         return false;
     PictureRequest band = *job.picture;
-    band.grid = GridRows(grid, firstRow, endRow - firstRow);
     COffsetRows rows(stream, firstRow);
     CStreamingPictureSink sink(band.color, grid.columns, rows);
-    RenderAnyDepth(band, sink, *job.observer);
+    if (job.supersample > 1) {
+        // Each row of pixels is the next `supersample` rows of samples.
+        const int factor = job.supersample;
+        band.grid = GridRows(job.samples, firstRow * factor, (endRow - firstRow) * factor);
+        CSupersamplingSink samples(band.color, band.grid.columns, band.grid.rows, factor, sink);
+        RenderAnyDepth(band, samples, *job.observer);
+    } else {
+        band.grid = GridRows(grid, firstRow, endRow - firstRow);
+        RenderAnyDepth(band, sink, *job.observer);
+    }
     return stream.Finish();
 }
 

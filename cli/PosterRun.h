@@ -19,6 +19,10 @@ struct PosterJob {
     int threads = 1;
     PictureDigest digest{};
     IRenderObserver* observer = nullptr;
+    // Anti-aliasing: the samples' grid, `supersample` times the poster's
+    // columns and rows, drawn in its place and averaged (render/Recolour.h).
+    int supersample = 1;
+    PictureGrid samples;
 };
 
 // The folder the finished pieces of a poster written to `target` are kept

@@ -22,6 +22,7 @@
 #include "cli/ViewFile.h"
 #include "colour/BuiltinPalettes.h"
 #include "colour/PaletteFile.h"
+#include "colour/PaletteText.h"
 #include "expr/ComplexParser.h"
 #include "expr/ExpressionEngine.h"
 #include "fractal/Fractal.h"
@@ -33,8 +34,10 @@
 #include "picture/SavePicture.h"
 #include "profile/QSettingsProfile.h"
 #include "deep/DeepRender.h"
+#include "render/ColourSettings.h"
 #include "render/Cpus.h"
 #include "render/PictureRequest.h"
+#include "render/Recolour.h"
 #include "render/ViewText.h"
 
 #ifndef _WIN32
@@ -187,7 +190,7 @@ std::string UnusedColourOptions(const CliRequest& request)
 {
     const std::pair<bool, const char*> given[] = {{request.density.has_value(), "--density"},
         {request.offset.has_value(), "--offset"}, {request.logScale.has_value(), "--log"},
-        {request.interior.has_value(), "--interior"}};
+        {request.interior.has_value(), "--interior"}, {request.smooth.has_value(), "--smooth"}};
     std::string names;
     for (const auto& [bGiven, name] : given) {
         if (bGiven)
@@ -409,21 +412,29 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     }
 
     // The palette is read before the render too, and a bad file stops
-    // the run before anything is written.
-    std::shared_ptr<const PaletteRule> paletteRule;
-    if (request.palette || request.paletteRule.value_or(false)) {
+    // the run before anything is written. The colour options go over the
+    // view's colour, and that over the profile's: --palette gives the
+    // palette and its rule, --color-rule the rule alone.
+    if (request.palette) {
         std::string problem;
-        std::optional<Palette> palette = request.palette ? CommandLinePalette(*request.palette, &problem)
-                                                         : std::optional<Palette>(DefaultPalette());
+        const std::optional<Palette> palette = CommandLinePalette(*request.palette, &problem);
         if (!palette)
             return Fail(err, CLI_BAD_USAGE, problem);
-        auto rule = std::make_shared<PaletteRule>(PaletteRule{std::move(*palette)});
-        rule->density = request.density.value_or(rule->density);
-        rule->offset = request.offset.value_or(rule->offset);
-        rule->logScale = request.logScale.value_or(rule->logScale);
-        rule->interior = request.interior.value_or(rule->interior);
-        paletteRule = std::move(rule);
-    } else if (const std::string unused = UnusedColourOptions(request); !unused.empty()) {
+        settings.Palette = PaletteSettingText(*palette);
+        settings.ColorRule = COLOR_RULE_PALETTE;
+    }
+    if (request.paletteRule)
+        settings.ColorRule = *request.paletteRule ? COLOR_RULE_PALETTE : COLOR_RULE_PARTS;
+    settings.Density = request.density.value_or(settings.Density);
+    settings.Offset = request.offset.value_or(settings.Offset);
+    settings.LogScale = request.logScale.value_or(settings.LogScale);
+    settings.Smooth = request.smooth.value_or(settings.Smooth);
+    settings.Interior = static_cast<int>(request.interior.value_or(static_cast<unsigned>(settings.Interior)));
+    settings.Supersample = request.supersample.value_or(settings.Supersample);
+    const int supersample = settings.Supersample;
+    const ColorRule colorRule = ColorRuleOfSettings(settings);
+    const std::shared_ptr<const PaletteRule>& paletteRule = colorRule.palette;
+    if (const std::string unused = paletteRule ? std::string() : UnusedColourOptions(request); !unused.empty()) {
         err << PROGRAM << OneLine("warning: " + unused + " colour only with a palette (--palette or --color-rule "
                                   "palette); the colour multiplier is used")
             << '\n' << std::flush;
@@ -432,7 +443,7 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     if (!request.video.isEmpty() || !request.frames.isEmpty()) {
         bool bUsage = false;
         const std::string problem =
-            RunVideoCli(request, settings, *fractal, ColorRule{settings.Color, paletteRule}, videoContext, &bUsage);
+            RunVideoCli(request, settings, *fractal, colorRule, videoContext, &bUsage);
         if (!problem.empty())
             return Fail(err, bUsage ? CLI_BAD_USAGE : CLI_FAILED, problem);
         out << OneLine(ArgumentBytes(request.frames.isEmpty() ? request.video : request.frames)) << '\n' << std::flush;
@@ -459,13 +470,13 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     const Viewport viewport = SettingsViewport(settings);
     const std::string where = "The centre " + ShortestText(settings.XPos) + ", " + ShortestText(settings.YPos)
                             + " and size " + ShortestText(settings.Size);
-    const ColorRule colorRule{settings.Color, paletteRule};
     const auto makeRequest = [&](const PictureGrid& grid) {
         PictureRequest made{*fractal, viewport, grid, colorRule};
         made.options.threads = request.threads;
         made.iterationLimit = settings.Iterations;
         made.deepZoom = settings.DeepZoom;
         made.exact = ExactView{settings.ExactX, settings.ExactY, settings.ExactSize};
+        made.options.smooth = paletteRule && paletteRule->smooth;
         return made;
     };
     // Below the line the deep renderer draws a screen's picture on its
@@ -475,6 +486,24 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
                                         : PosterPictureGrid(viewport, 2 * (screen.width / 2),
                                                             2 * (screen.height / 2), PixelShape::Stretched);
     const RendererChoice choice = ChooseRenderer(makeRequest(deepGrid));
+    // Anti-aliased, the picture is drawn on a grid `supersample` times as
+    // fine: the poster's and the deep grid's exactly that many times their
+    // columns and rows, a screen's that of a screen as many times larger
+    // (whose columns and rows, rounded as the screen's are, need not be a
+    // multiple: a last pixel of fewer samples is their mean).
+    if (supersample > 1 && (static_cast<long long>(deepGrid.columns) * supersample > MAX_POSTER_SIDE
+                               || static_cast<long long>(deepGrid.rows) * supersample > MAX_POSTER_SIDE))
+        return Fail(err, CLI_BAD_USAGE, "--supersample " + std::to_string(supersample) + " would draw more than "
+                                            + std::to_string(MAX_POSTER_SIDE) + " samples a side; nothing was written.");
+    PictureGrid samples;
+    if (choice == RendererChoice::Deep || poster)
+        samples = supersample == 1 ? deepGrid
+                                   : poster ? PosterPictureGrid(viewport, poster->columns * supersample,
+                                                  poster->rows * supersample, poster->pixels)
+                                            : PosterPictureGrid(viewport, deepGrid.columns * supersample,
+                                                  deepGrid.rows * supersample, PixelShape::Stretched);
+    else
+        samples = ScreenPictureGrid(viewport, ScreenMetrics{screen.width * supersample, screen.height * supersample});
     PictureGrid extent;
     if (choice == RendererChoice::Deep) {
         extent = deepGrid;
@@ -488,7 +517,9 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
                                              + " pixels (the size must be above 0, every point a finite number);"
                                                " nothing was written.");
     } else {
-        extent = ScreenPictureGrid(viewport, screen);
+        extent = supersample == 1 ? ScreenPictureGrid(viewport, screen) : samples;
+        extent.columns = SupersampledSide(samples.columns, supersample);
+        extent.rows = SupersampledSide(samples.rows, supersample);
     }
     if (!poster) {
         if (extent.columns == 0 || extent.rows == 0)
@@ -498,6 +529,8 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
                                              + std::to_string(extent.rows) + " pixels, more than "
                                              + std::to_string(MAX_PICTURE_PIXELS) + "; nothing was written.");
     }
+    if (const char* reason = paletteRule && paletteRule->smooth ? NoSmoothFractionReason(makeRequest(samples)) : nullptr)
+        err << PROGRAM << OneLine(std::string("note: ") + reason) << '\n' << std::flush;
     if (choice == RendererChoice::DoublesNotCovered)
         err << PROGRAM
             << OneLine("note: deep zoom does not cover the formula " + Quoted(settings.Function)
@@ -529,7 +562,8 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     if (request.band && choice == RendererChoice::Deep)
         return Fail(err, CLI_BAD_USAGE, "--band draws bands of pictures of doubles; this view needs deep zoom.");
     if (poster && format == PictureFormat::Png && !bAutomatic && choice != RendererChoice::Deep) {
-        const std::vector<PngText> posterTexts = PictureTexts(FormatViewText(settings, viewport, screen, poster));
+        const std::vector<PngText> posterTexts =
+            PictureTexts(FormatViewText(settings, viewport, screen, poster));
         std::string problem;
         PosterJob job;
         job.head = PngHeadBytes(extent.columns, extent.rows, posterTexts, &problem);
@@ -543,6 +577,8 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
         job.threads = request.threads > 0 ? request.threads : UsableCpuCount();
         job.digest = PosterDigest(args, job.head, job.level, paletteRule.get());
         job.observer = &progress;
+        job.supersample = supersample;
+        job.samples = samples;
         const SavePlan plan = PlanChosenSave(outputPath, format);
         if (!plan.ok)
             return Fail(err, CLI_FAILED, plan.error);
@@ -580,12 +616,15 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     if (!stream.Begin(format, extent.columns, extent.rows, request.bits, texts, png))
         return Fail(err, CLI_FAILED, failure);
 
-    const PictureRequest picture = makeRequest(extent);
+    const PictureRequest picture = makeRequest(supersample == 1 ? extent : samples);
     CRenderProgress progress(err, env.bErrIsTerminal, env.clock);
     if (poster)
-        progress.ShowBar(extent.columns);
+        progress.ShowBar(picture.grid.columns);
     CStreamingPictureSink sink(picture.color, extent.columns, stream);
-    if (RenderAnyDepth(picture, sink, progress) == RenderOutcome::Refused) {
+    // Only the rows of one pixel row's samples are held at a time.
+    CSupersamplingSink supersampling(picture.color, picture.grid.columns, picture.grid.rows, supersample, sink);
+    if (RenderAnyDepth(picture, supersample == 1 ? static_cast<IRowSink&>(sink) : supersampling, progress)
+        == RenderOutcome::Refused) {
         if (choice == RendererChoice::Deep)
             return Fail(err, CLI_FAILED, where + " are a view deep zoom cannot draw (its exact texts ask for more "
                                                  "precision than it takes); nothing was written.");

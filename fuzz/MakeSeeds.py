@@ -160,6 +160,14 @@ VIEWS = [
     b"XPos=0\nExactX=-1e-1000\nSize=-0\nExactSize=-.5E-99999999999999999999\nDeepZoom=off\n",
     b"XPos=0.3\nExactX=0.30000000000000004\n", b"ExactY=1\n", b"Iterations=100000001\nDeepZoom=1\n",
     b"XPos=500\nExactX=+5.E+2\nIterations=0001\n",
+    # The colour: a built-in palette by its name, one of its own stops,
+    # anti-aliasing, and values out of their forms.
+    b"Type=0\nXPos=0\nYPos=0\nSize=2\nBound=2\nConstant=0.000000 + 0.000000i\nFunction=z = z * z + c\n"
+    b"Color=2031616\nScreen=1920x1080\nColorRule=palette\nPalette=fire\nDensity=0.25\nOffset=1.5\nLogScale=on\n"
+    b"Smooth=on\nInterior=1056816\nSupersample=3\n",
+    b"ColorRule=palette\nPalette=#ff0000 #008000 #1020ff\nDensity=1\nOffset=0\nLogScale=off\nSmooth=off\nInterior=0\n",
+    b"Palette=nowhere\n", b"Palette=#ff00 1\n", b"ColorRule=parts\nPalette=FIRE\n", b"Smooth=yes\nPalette=ice\n",
+    b"Supersample=5\n", b"Supersample=2\nInterior=16777216\n", b"Palette=\\xE9\nDensity=nan\n",
 ]
 seeds = list(VIEWS)
 seeds.append(png([(b"Software", b"Zentavo 1.0"), (b"Zentavo", VIEWS[0])]))

@@ -2,7 +2,7 @@
 // image or as a text, are read or refused with a reason and never read
 // past; a text that is read, written again, reads back to the same values
 // and then to the same text (the limit, deep zoom and the exact view's
-// digits included); and every escaped value reads back to its
+// digits and the colour included); and every escaped value reads back to its
 // bytes, in plain ASCII.
 #include <cmath>
 #include <cstddef>
@@ -17,6 +17,7 @@
 #include "fuzz/FuzzInput.h"
 #include "picture/PngFile.h"
 #include "picture/PngTextReader.h"
+#include "render/ColourSettings.h"
 #include "render/ViewText.h"
 
 namespace {
@@ -57,7 +58,9 @@ void ExpectStableView(const ViewFields& fields)
     ApplyViewFields(fields, settings, screen);
     const std::string text =
         FormatViewText(settings, Viewport{settings.XPos, settings.YPos, settings.Size}, screen, fields.poster);
-    FUZZ_CHECK(text.size() <= 4 * MAX_TEXT + 512);
+    // A palette's setting text may be a built-in's name written for stops,
+    // or the stops of a name in other capitals: never far longer.
+    FUZZ_CHECK(text.size() <= 4 * MAX_TEXT + 1024);
     ViewFields back;
     ViewTextError error;
     FUZZ_CHECK(ReadViewText(text, &back, &error));
@@ -86,6 +89,19 @@ void ExpectStableView(const ViewFields& fields)
     if (fields.poster)
         FUZZ_CHECK(back.poster->columns == fields.poster->columns && back.poster->rows == fields.poster->rows
                    && back.poster->pixels == fields.poster->pixels);
+    // The colour comes back as it was: the rule, the palette's stops and
+    // every value of its rule, the samples a side.
+    FractalSettings colour;
+    ScreenMetrics colourScreen{1, 1};
+    ApplyViewFields(back, colour, colourScreen);
+    FUZZ_CHECK(colour.ColorRule == settings.ColorRule && colour.Supersample == settings.Supersample);
+    if (settings.ColorRule == COLOR_RULE_PALETTE) {
+        const PaletteRule a = PaletteRuleOfSettings(settings);
+        const PaletteRule b = PaletteRuleOfSettings(colour);
+        FUZZ_CHECK(a.palette.Stops() == b.palette.Stops());
+        FUZZ_CHECK(SameNumber(a.density, b.density) && SameNumber(a.offset, b.offset));
+        FUZZ_CHECK(a.logScale == b.logScale && a.smooth == b.smooth && a.interior == b.interior);
+    }
     if (!Storable(settings.Constant.re) || !Storable(settings.Constant.im))
         return;
     FractalSettings again;

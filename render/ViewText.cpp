@@ -4,10 +4,12 @@
 #include <climits>
 #include <iterator>
 
+#include "colour/PaletteText.h"
 #include "expr/ComplexParser.h"
 #include "expr/NumberText.h"
 #include "fractal/ExactView.h"
 #include "fractal/FractalKinds.h"
+#include "render/ColourSettings.h"
 #include "render/ScreenSize.h"
 
 namespace {
@@ -65,6 +67,21 @@ struct ViewKey {
 bool IsPoster(const Drawn& p)
 {
     return p.poster.has_value();
+}
+
+bool HasPalette(const Drawn& p)
+{
+    return p.settings.ColorRule == COLOR_RULE_PALETTE;
+}
+
+bool ReadOnOff(const char* name, const std::string& value, std::optional<bool>& field, std::string* reason)
+{
+    if (value != "on" && value != "off") {
+        *reason = std::string(name) + " takes on or off, not " + Quoted(value);
+        return false;
+    }
+    field = value == "on";
+    return true;
 }
 
 // An exact text belongs to the viewport's double only while it rounds to
@@ -250,6 +267,72 @@ const ViewKey VIEW_KEYS[] = {
          return ReadExact(name, value, fields.exactSize, reason);
      },
      [](const Drawn& p) { return ExactBelongs(p.settings, p.settings.ExactSize, p.viewport.size); }},
+    {PROFILE_KEY_COLORRULE, [](const Drawn&) { return std::string("palette"); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         if (value != "palette" && value != "parts") {
+             *reason = std::string(name) + " takes palette or parts, not " + Quoted(value);
+             return false;
+         }
+         fields.paletteRule = value == "palette";
+         return true;
+     },
+     HasPalette},
+    // The palette the rule colours with, the default's by its name too.
+    {PROFILE_KEY_PALETTE, [](const Drawn& p) { return PaletteSettingText(PaletteRuleOfSettings(p.settings).palette); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         if (value.empty() || !PaletteOfSettingText(value)) {
+             *reason = std::string(name) + " takes a built-in palette's name or the stops #rrggbb with one blank "
+                                           "between, not " + Quoted(value.substr(0, 40)) + (value.size() > 40 ? "..." : "");
+             return false;
+         }
+         fields.palette = value;
+         return true;
+     },
+     HasPalette},
+    {PROFILE_KEY_DENSITY, [](const Drawn& p) { return ShortestNumber(p.settings.Density); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         return ReadNumber(name, value, fields.density, reason);
+     },
+     HasPalette},
+    {PROFILE_KEY_OFFSET, [](const Drawn& p) { return ShortestNumber(p.settings.Offset); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         return ReadNumber(name, value, fields.offset, reason);
+     },
+     HasPalette},
+    {PROFILE_KEY_LOGSCALE, [](const Drawn& p) { return std::string(p.settings.LogScale ? "on" : "off"); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         return ReadOnOff(name, value, fields.logScale, reason);
+     },
+     HasPalette},
+    {PROFILE_KEY_SMOOTH, [](const Drawn& p) { return std::string(p.settings.Smooth ? "on" : "off"); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         return ReadOnOff(name, value, fields.smooth, reason);
+     },
+     HasPalette},
+    {PROFILE_KEY_INTERIOR, [](const Drawn& p) { return std::to_string(p.settings.Interior); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         int colour = 0;
+         if (!ReadWholeNumber(value, &colour) || colour < 0 || colour > MAX_INTERIOR) {
+             *reason = std::string(name) + " takes a colour 0xBBGGRR as a whole decimal number from 0 to "
+                     + std::to_string(MAX_INTERIOR) + ", not " + Quoted(value);
+             return false;
+         }
+         fields.interior = colour;
+         return true;
+     },
+     HasPalette},
+    {PROFILE_KEY_SUPERSAMPLE, [](const Drawn& p) { return std::to_string(p.settings.Supersample); },
+     [](const char* name, const std::string& value, ViewFields& fields, std::string* reason) {
+         int factor = 0;
+         if (!ReadWholeNumber(value, &factor) || factor < 1 || factor > MAX_SUPERSAMPLE) {
+             *reason = std::string(name) + " takes a whole number from 1 to " + std::to_string(MAX_SUPERSAMPLE)
+                     + ", not " + Quoted(value);
+             return false;
+         }
+         fields.supersample = factor;
+         return true;
+     },
+     [](const Drawn& p) { return p.settings.Supersample != DEFAULT_SUPERSAMPLE; }},
 };
 
 constexpr std::size_t VIEW_KEY_COUNT = std::size(VIEW_KEYS);
@@ -456,6 +539,12 @@ bool ReadViewText(std::string_view text, ViewFields* out, ViewTextError* error)
                         + ShortestNumber(*exact.value) + " (it rounds to " + ShortestNumber(rounded)
                         + "); one of them was changed without the other");
     }
+    // A picture's text says its colour whole: without the palette's rule
+    // it was the multiplier's, without a factor not anti-aliased.
+    if (fields.color && !fields.paletteRule)
+        fields.paletteRule = false;
+    if (fields.screen && !fields.supersample)
+        fields.supersample = DEFAULT_SUPERSAMPLE;
     *out = std::move(fields);
     return true;
 }
@@ -491,4 +580,20 @@ void ApplyViewFields(const ViewFields& fields, FractalSettings& settings, Screen
         settings.Color = *fields.color;
     if (fields.screen)
         screen = *fields.screen;
+    if (fields.paletteRule)
+        settings.ColorRule = *fields.paletteRule ? COLOR_RULE_PALETTE : COLOR_RULE_PARTS;
+    if (fields.supersample)
+        settings.Supersample = *fields.supersample;
+    if (fields.palette)
+        settings.Palette = *fields.palette;
+    if (fields.density)
+        settings.Density = *fields.density;
+    if (fields.offset)
+        settings.Offset = *fields.offset;
+    if (fields.logScale)
+        settings.LogScale = *fields.logScale;
+    if (fields.smooth)
+        settings.Smooth = *fields.smooth;
+    if (fields.interior)
+        settings.Interior = *fields.interior;
 }

@@ -25,6 +25,16 @@
 // text (with deep zoom off the doubles draw the picture). The reader
 // takes an exact key only beside its double's key and rounding to it.
 //
+// Last, the colour beyond the multiplier, with the profile's keys: for a
+// picture coloured by a palette, ColorRule ("palette", as --color-rule
+// takes it), Palette (the palette's setting text, colour/PaletteText.h: a
+// built-in one's name, any other's stops), Density and Offset (shortest
+// decimal form), LogScale and Smooth ("on" or "off") and Interior
+// (0xBBGGRR in decimal, as Color); Supersample (1 to MAX_SUPERSAMPLE) when
+// it is not 1. A text with Color and without ColorRule is the multiplier's
+// picture, and one with Screen and without Supersample is not
+// anti-aliased, whatever the settings it is applied to said.
+//
 // Every value is escaped, so that no value can add a line or a key and
 // every byte of it reads back: "\" as "\\", a line feed as "\n", a carriage
 // return as "\r" and every other byte outside 0x20-0x7E as "\xHH" (upper
@@ -82,6 +92,17 @@ struct ViewFields {
     std::optional<std::string> exactX;
     std::optional<std::string> exactY;
     std::optional<std::string> exactSize;
+    // The colour: the rule (true: the palette's), the palette's setting
+    // text (colour/PaletteText.h) and its rule's values, and the samples a
+    // side.
+    std::optional<bool> paletteRule;
+    std::optional<std::string> palette;
+    std::optional<double> density;
+    std::optional<double> offset;
+    std::optional<bool> logScale;
+    std::optional<bool> smooth;
+    std::optional<int> interior;
+    std::optional<int> supersample;
 };
 
 // Where and why a text is not a view text: `line` counts from 1.
