@@ -10,6 +10,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "app/Artwork.h"
 #include "app/MainFrame.h"
@@ -17,7 +19,10 @@
 #include "expr/ExpressionEngine.h"
 #include "fractal/Fractal.h"
 #include "fractal/FractalSettings.h"
+#include "colour/BuiltinPalettes.h"
+#include "render/FastRenderer.h"
 #include "render/PictureRequest.h"
+#include "render/Recolour.h"
 #include "view/ZentavoView.h"
 
 namespace {
@@ -79,6 +84,48 @@ bool Render(const Scene& scene, const QString& folder)
     if (!picture.save(path, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
+    }
+    return true;
+}
+
+// Each built-in palette on one view, smooth and anti-aliased 2 x 2, as
+// zentavo-render --palette NAME --smooth on --density 0.15 --supersample 2
+// -x -0.745 -y 0.11 --size 0.03 --screen 240x135 draws it (but for the
+// last column and row of the grid, which the manual leaves out as above).
+bool RenderPalettes(const QString& folder)
+{
+    const ScreenMetrics metrics{240, 135};
+    constexpr int FACTOR = 2;
+    CFractal fractal;
+    DefineIteratorVariables(fractal.m_Engine);
+    FractalSettings settings;
+    settings.Bound = 2.0;
+    ConfigureFractal(fractal, settings);
+    const Viewport viewport{-0.745, 0.11, 0.03};
+    PictureRequest request{fractal, viewport,
+        ScreenPictureGrid(viewport, ScreenMetrics{metrics.width * FACTOR, metrics.height * FACTOR}), ColorRule{}};
+    request.options.smooth = true;
+    PictureSamples samples;
+    CSampleSink keep(samples, request.grid.columns, request.grid.rows);
+    IRenderObserver unwatched;
+    RenderPicture(request, keep, unwatched);
+    const int columns = SupersampledSide(samples.columns, FACTOR);
+    const int rows = SupersampledSide(samples.rows, FACTOR);
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(columns) * rows);
+    for (const Palette& palette : BuiltinPalettes()) {
+        auto rule = std::make_shared<PaletteRule>(PaletteRule{palette});
+        rule->smooth = true;
+        rule->density = 0.15;
+        ColourSamples(ColorRule{0, rule}, samples, FACTOR, pixels.data());
+        QImage picture(metrics.width, metrics.height, QImage::Format_RGB32);
+        for (int r = 0; r < metrics.height && r < rows; ++r)
+            for (int k = 0; k < metrics.width && k < columns; ++k)
+                picture.setPixel(k, r, 0xFF000000u | ColorrefToRgb(pixels[static_cast<std::size_t>(r) * columns + k]));
+        const QString path = QDir(folder).filePath(QStringLiteral("palette-%1.png").arg(QString::fromStdString(palette.Name())));
+        if (!picture.save(path, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return false;
+        }
     }
     return true;
 }
@@ -150,6 +197,8 @@ int main(int argc, char** argv)
     for (const Scene& scene : scenes)
         if (!Render(scene, images))
             return 1;
+    if (!RenderPalettes(images))
+        return 1;
     if (!WriteWindow(images)) {
         std::fprintf(stderr, "cannot picture the window\n");
         return 1;
