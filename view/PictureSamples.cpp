@@ -1,23 +1,12 @@
 #include "view/PictureSamples.h"
 
+#include "colour/LinearMean.h"
+
 #include <algorithm>
-#include <array>
 #include <new>
 #include <optional>
 
 namespace {
-
-// LinearFromSrgb of every channel value, looked up: the same values.
-const std::array<double, 256>& LinearTable()
-{
-    static const std::array<double, 256> table = [] {
-        std::array<double, 256> values{};
-        for (int k = 0; k < 256; ++k)
-            values[static_cast<std::size_t>(k)] = LinearFromSrgb(static_cast<uint8_t>(k));
-        return values;
-    }();
-    return table;
-}
 
 // The colours of one sample row: the memo's for a palette that does not
 // look at the fractions (its mixture through OKLab costs far more than a
@@ -59,32 +48,18 @@ void ColourRowOf(const CPictureSamples& samples, const ColorRule& rule, std::opt
             line[column] = 0xFF000000u | ColorrefToRgb(colors[static_cast<std::size_t>(column)]);  // opaque
         return;
     }
-    // Each pixel's samples in linear light, summed row by row, each row
-    // from the left: the same order for every pixel.
-    const std::array<double, 256>& linear = LinearTable();
-    std::vector<double> sums(static_cast<std::size_t>(shown) * 3, 0.0);
+    // Each pixel's samples in linear light, row by row, each row from the
+    // left: the same order for every pixel.
+    std::vector<CLinearMean> means(static_cast<std::size_t>(shown));
     const int first = pixelRow * factor;
     const int last = std::min(first + factor, samples.Rows());
     for (int row = first; row < last; ++row) {
         ColourSamples(rule, memo, samples.Counts(row), samples.Fractions(row), columns, colors.data());
-        for (int column = 0; column < std::min(columns, shown * factor); ++column) {
-            const uint32_t c = colors[static_cast<std::size_t>(column)];
-            double* sum = &sums[static_cast<std::size_t>(column / factor) * 3];
-            sum[0] += linear[c & 0xFFu];
-            sum[1] += linear[(c >> 8) & 0xFFu];
-            sum[2] += linear[(c >> 16) & 0xFFu];
-        }
+        for (int column = 0; column < std::min(columns, shown * factor); ++column)
+            means[static_cast<std::size_t>(column / factor)].Add(colors[static_cast<std::size_t>(column)]);
     }
-    const int rows = last - first;
-    for (int pixel = 0; pixel < shown; ++pixel) {
-        const int across = std::min(factor, columns - pixel * factor);
-        const double count = static_cast<double>(across * rows);
-        const double* sum = &sums[static_cast<std::size_t>(pixel) * 3];
-        const uint32_t r = SrgbFromLinear(sum[0] / count);
-        const uint32_t g = SrgbFromLinear(sum[1] / count);
-        const uint32_t b = SrgbFromLinear(sum[2] / count);
-        line[pixel] = 0xFF000000u | (r << 16) | (g << 8) | b;
-    }
+    for (int pixel = 0; pixel < shown; ++pixel)
+        line[pixel] = 0xFF000000u | ColorrefToRgb(means[static_cast<std::size_t>(pixel)].Colorref());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QStyle>
 
 #include "dialogs/BrowseDlg.h"
+#include "dialogs/ColoursDlg.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/ExpressionDlg.h"
 #include "dialogs/LocationDlg.h"
@@ -102,6 +103,16 @@ TEST_F(DialogLayoutTest, PicturesOfTheDialogs)
         const QImage image = Shot(dlg, "location");
         EXPECT_EQ(image.size(), dlg.size() * dlg.devicePixelRatioF());
     }
+    {
+        FractalSettings settings;
+        settings.ColorRule = COLOR_RULE_PALETTE;
+        settings.Palette = "sunset";
+        settings.Density = 0.25;
+        CColoursDlg dlg(nullptr, settings);
+        dlg.OnInitDialog();
+        const QImage image = Shot(dlg, "colours");
+        EXPECT_EQ(image.size(), dlg.size() * dlg.devicePixelRatioF());
+    }
 }
 
 // Runs `check` on each of the dialogs, filled as their commands fill them
@@ -123,7 +134,10 @@ void ForEachDialog(const std::function<void(CDialog&)>& check)
     CLocationDlg location(nullptr);
     FillLocationValues(location, g_Settings);
     location.OnInitDialog();
-    for (CDialog* dlg : std::initializer_list<CDialog*>{&settings, &expression, &savingMode, &browse, &location}) {
+    CColoursDlg colours(nullptr, g_Settings);
+    colours.OnInitDialog();
+    for (CDialog* dlg :
+         std::initializer_list<CDialog*>{&settings, &expression, &savingMode, &browse, &location, &colours}) {
         SCOPED_TRACE(dlg->windowTitle().toStdString());
         dlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
@@ -189,7 +203,7 @@ TEST_F(DialogLayoutTest, GroupTitlesSitOnTheFrameAndControlsInsideIt)
             }
         }
     });
-    EXPECT_EQ(boxes, 6 + 3 + 2 + 1);
+    EXPECT_EQ(boxes, 6 + 3 + 2 + 1 + 1);
 }
 
 // Whether the edit shows its whole text: with the caret at the end, the
