@@ -1,5 +1,7 @@
 #include "cli/RenderProgress.h"
 
+#include "render/ProgressText.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -79,15 +81,7 @@ void CRenderProgress::Stage(RenderStage stage, long long done, long long total)
     const double now = Now();
     if (now - m_dStart < 1.0 || (m_bShown && now - m_dLastShown < 0.25))
         return;
-    std::string line = std::string(m_Text) + ": "
-                     + (stage == RenderStage::Reference ? "reference orbit" : "approximation table");
-    if (total > 0) {
-        const long long percent = done <= 0 ? 0 : done >= total ? 100 : static_cast<long long>(100.0 * done / total);
-        // Step by step: g++ 12 warns falsely about the operator+ chain.
-        line += ' ';
-        line += std::to_string(percent);
-        line += '%';
-    }
+    const std::string line = StageProgressText(m_Text, stage, done, total);
     Show(line);
     m_Err << std::flush;
     m_nStageLength = line.size();
@@ -116,11 +110,7 @@ void CRenderProgress::Row(int row)
     // A few updates a second are enough to see it move.
     if (m_bShown && now - m_dLastShown < 0.25)
         return;
-    int percent = m_nRowCount > 0 ? static_cast<int>(100.0 * row / m_nRowCount) : 0;
-    percent = percent < 0 ? 0 : (percent > 99 ? 99 : percent);
-    std::string line = std::string(m_Text) + ": ";
-    line += std::to_string(percent);
-    line += '%';
+    std::string line = RowsProgressText(m_Text, row, m_nRowCount);
     if (m_nColumns > 0)
         line += Bar(row, now);
     Show(line);

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "deep/DeepRender.h"
+#include "render/ProgressText.h"
 #include "view/HiddenCursor.h"
 
 namespace {
@@ -132,6 +133,15 @@ public:
         if (m_Picture.m_pWatch)
             m_Picture.m_pWatch->BlockBegun(row);
     }
+    void Stage(RenderStage stage, long long done, long long total) override
+    {
+        if (stage != RenderStage::Glitches) {
+            const std::lock_guard<std::mutex> lock(m_Picture.m_StageMutex);
+            m_Picture.m_Stage = StageDone{true, stage, done, total};
+        }
+        if (m_Picture.m_pWatch)
+            m_Picture.m_pWatch->Stage(stage, done, total);
+    }
     void EndPicture() override
     {
         if (m_Picture.m_pWatch)
@@ -139,6 +149,7 @@ public:
     }
 
 private:
+    using StageDone = CBackgroundPicture::StageDone;
     CBackgroundPicture& m_Picture;
 };
 
@@ -183,8 +194,15 @@ void CBackgroundPicture::Draw()
     m_Outcome = RenderAnyDepth(m_Request, sink, observer);
 }
 
-QString DrawingProgressText(int rowsDone, int rows)
+QString CBackgroundPicture::ProgressText() const
 {
-    const int percent = rows > 0 ? std::clamp(static_cast<int>(100.0 * rowsDone / rows), 0, 99) : 0;
-    return QStringLiteral("%1: %2%").arg(QString::fromUtf8(STATUS_DRAWING)).arg(percent);
+    const int rowsDone = RowsDone();
+    StageDone stage;
+    {
+        const std::lock_guard<std::mutex> lock(m_StageMutex);
+        stage = m_Stage;
+    }
+    if (rowsDone == 0 && stage.bTold)
+        return QString::fromStdString(StageProgressText(STATUS_DRAWING, stage.stage, stage.done, stage.total));
+    return QString::fromStdString(RowsProgressText(STATUS_DRAWING, rowsDone, m_Request.grid.rows));
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "render/PictureRequest.h"
@@ -83,6 +84,10 @@ public:
     const PictureRequest& Request() const { return m_Request; }
     // The rows the sink has taken so far, of Request().grid.rows.
     int RowsDone() const { return m_nRowsDone.load(); }
+    // The message pane's text meanwhile: the wait text with the share of
+    // the rows done, or before the first row the stage a deep picture is
+    // at, as zentavo-render shows them (render/ProgressText.h).
+    QString ProgressText() const;
     // Once ended: how the drawing went, and its image.
     RenderOutcome Outcome() const { return m_Outcome; }
     QImage TakeImage() { return std::move(m_Image); }
@@ -99,11 +104,15 @@ private:
     IRenderObserver* m_pWatch;
     std::atomic<bool> m_bStop{false};
     std::atomic<int> m_nRowsDone{0};
+    // The last stage told, from the drawing's thread.
+    struct StageDone {
+        bool bTold = false;
+        RenderStage stage = RenderStage::Reference;
+        long long done = 0;
+        long long total = 0;
+    };
+    mutable std::mutex m_StageMutex;
+    StageDone m_Stage;
     RenderOutcome m_Outcome = RenderOutcome::Stopped;
     std::thread m_Thread;
 };
-
-// The message pane's text while a picture is drawn off the user-interface
-// thread, `rowsDone` of `rows` rows done: the wait text with the share done,
-// as zentavo-render shows it.
-QString DrawingProgressText(int rowsDone, int rows);

@@ -385,7 +385,7 @@ void CZentavoView::StopBackgroundDrawing()
 void CZentavoView::ShowDrawingProgress()
 {
     if (m_Drawing.picture && !m_Drawing.picture->Cancelled())
-        SetStatusText(DrawingProgressText(m_Drawing.picture->RowsDone(), m_Drawing.picture->Request().grid.rows));
+        SetStatusText(m_Drawing.picture->ProgressText());
 }
 
 void CZentavoView::paintEvent(QPaintEvent* event)

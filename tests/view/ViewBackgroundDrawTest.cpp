@@ -20,6 +20,8 @@
 #include "ViewFixture.h"
 #include "ViewSaveFixture.h"
 #include "fractal/FractalSettings.h"
+#include "deep/DeepRender.h"
+#include "deep/DeepRenderer.h"
 #include "render/ViewText.h"
 #include "view/ImageSink.h"
 
@@ -286,6 +288,65 @@ TEST_P(ViewBackgroundDrawTest, TheSlowPictureStopsAtOnceAndTheNextShownIsTheNewV
     EXPECT_EQ(m_MessageBoxes, QStringList());
 }
 
+// The deep picture the view asks for at its view now, drawn by the deep
+// renderer alone.
+QImage DeepPictureOf(const CZentavoView& view)
+{
+    auto fractal = std::make_unique<CFractal>();
+    DefineIteratorVariables(fractal->m_Engine);
+    ConfigureFractal(*fractal, g_Settings);
+    const Viewport viewport = view.m_Viewport;
+    PictureRequest request{*fractal, viewport,
+                           PosterPictureGrid(viewport, SCREEN.width, SCREEN.height, PixelShape::Stretched),
+                           ColorRule{g_Settings.Color}};
+    request.iterationLimit = g_Settings.Iterations;
+    request.deepZoom = true;
+    request.exact = view.ExactViewTexts();
+    EXPECT_EQ(ChooseRenderer(request), RendererChoice::Deep);
+    QImage image(request.grid.columns, request.grid.rows, QImage::Format_RGB32);
+    image.fill(VIEW_BACKGROUND);
+    CImageSink sink(image, request.color);
+    IRenderObserver unwatched;
+    EXPECT_EQ(RenderAnyDepth(request, sink, unwatched), RenderOutcome::Complete);
+    return image;
+}
+
+// A wheel notch while a deep picture's rows are drawn stops it as it stops
+// the doubles' slow picture: no block of work begins after the notch, and
+// the next picture shown is the deep one of the notch's view.
+TEST_F(ViewBackgroundDrawTest, AWheelNotchStopsADeepPictureAndTheNextShownIsTheNewViews)
+{
+    g_Settings.DeepZoom = true;
+    // Near 0 + 1i, far below the line, with detail within the first steps.
+    SetSettingsViewport(g_Settings, Viewport{1e-21, 1.0, 1e-20});
+    m_Watch.Hold();
+    m_pView->OnFractalDraw();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_Watch.held.load() > 0; }));
+    ASSERT_TRUE(m_pView->IsDrawing());
+    const QImage before = m_pView->Picture().copy();
+    const Viewport drawn = m_pView->m_Viewport;
+
+    SendWheel(QPoint(40, 20), 120);
+    m_Watch.stopped = true;
+    EXPECT_EQ(m_pView->Picture(), before);
+    ASSERT_FALSE(SameViewport(m_pView->m_Viewport, drawn));
+    m_Watch.Release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pView->IsDrawing(); }, 60000));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(m_Watch.unlicensed.load(), 0);
+    EXPECT_EQ(m_Watch.afterStop.load(), 0);
+    EXPECT_EQ(m_Watch.pictures.load(), 2);
+    ASSERT_EQ(m_ReadyPictures.size(), 1u);
+    const QImage expected = DeepPictureOf(*m_pView);
+    EXPECT_EQ(CompareTopLeft(expected, m_ReadyPictures.front()), "");
+    EXPECT_EQ(CompareTopLeft(expected, Shown()), "");
+    for (const QImage& painted : m_Painted.painted)
+        EXPECT_TRUE(painted == before || CompareTopLeft(expected, painted).empty());
+    EXPECT_EQ(m_StatusTexts.back(), QString::fromUtf8(STATUS_READY));
+    EXPECT_EQ(m_MessageBoxes, QStringList());
+}
+
 // While a picture is drawn off the user-interface thread, Copy View and a
 // saved PNG image tell the picture on the screen, with the limit it was
 // drawn with, not the view on its way; once that one is shown, they tell it.
@@ -329,6 +390,90 @@ TEST_F(ViewBackgroundDrawTest, CopyViewAndSaveTellThePictureShownWhileAnotherIsD
 
 INSTANTIATE_TEST_SUITE_P(Actions, ViewBackgroundDrawTest, ::testing::ValuesIn(ACTION_CASES),
     [](const ::testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
+
+// Holds a deep picture at the start of each of its stages in turn (the
+// reference orbit's first report, the approximation table's start, the
+// rows from HELD_FROM_ROW on) until the test lets it go on.
+class StageGates : public IRenderObserver {
+public:
+    void Stage(RenderStage stage, long long done, long long) override
+    {
+        if ((stage == RenderStage::Reference && !m_bReferenceSeen) || (stage == RenderStage::Table && done == 0)) {
+            m_bReferenceSeen = m_bReferenceSeen || stage == RenderStage::Reference;
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            const int gate = ++m_nHeld;
+            m_Changed.wait(lock, [&] { return m_nOpened >= gate; });
+        }
+    }
+    // Every thread whose block of a held row begins waits at the one gate
+    // of the rows.
+    void BlockBegun(int row) override
+    {
+        if (row < HELD_FROM_ROW)
+            return;
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        if (m_nRowsGate == 0)
+            m_nRowsGate = ++m_nHeld;
+        const int gate = m_nRowsGate;
+        m_Changed.wait(lock, [&] { return m_nOpened >= gate; });
+    }
+    // Lets the stage held go on.
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            ++m_nOpened;
+        }
+        m_Changed.notify_all();
+    }
+    int Held()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_nHeld;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_bReferenceSeen = false;  // on the drawing's own thread only
+    int m_nHeld = 0;
+    int m_nOpened = 0;
+    int m_nRowsGate = 0;
+};
+
+// The message pane follows a deep picture's stages as zentavo-render's
+// progress line does: the reference orbit's share, the approximation
+// table's, then the rows'.
+TEST_F(ViewTest, TheMessagePaneShowsTheDeepStagesThenTheRows)
+{
+    MakeView();
+    StageGates gates;
+    m_pView->SetDrawingWatch(&gates);
+    g_Settings.DeepZoom = true;
+    // Inside the main cardioid, so deep that the differences need a
+    // double's mantissa with an exponent of its own (the type the table of
+    // approximations serves): the reference orbit, which never escapes,
+    // reports after 16,384 of the 20,000 steps (81 %).
+    g_Settings.Iterations = 20000;
+    SetSettingsViewport(g_Settings, Viewport{-0.1, 0.0, 0.0});
+    g_Settings.ExactSize = "1e-5000";
+    ForgetDeepReferences();
+    ShowView(SCREEN, VIEW_SIZE);
+    m_pView->OnFractalDraw();
+    const QString drawing = QString::fromUtf8(STATUS_DRAWING);
+    const QString expected[] = {drawing + QStringLiteral(": reference orbit 81%"),
+                                drawing + QStringLiteral(": approximation table 0%"),
+                                drawing + QStringLiteral(": 33%")};
+    for (int stage = 0; stage < 3; ++stage) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gates.Held() == stage + 1; }, 60000)) << stage;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_StatusTexts.contains(expected[stage]); }, 10000))
+            << expected[stage].toStdString() << " not in " << m_StatusTexts.join(QLatin1Char('|')).toStdString();
+        gates.Open();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pView->IsDrawing(); }, 60000));
+    EXPECT_EQ(m_StatusTexts.back(), QString::fromUtf8(STATUS_READY));
+    m_pView->SetDrawingWatch(nullptr);
+}
 
 // A slow picture not stopped is shown whole, with the core renderer's
 // pixels at its limit; the cursor is never taken away meanwhile.
