@@ -536,6 +536,9 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
             << OneLine("note: deep zoom does not cover the formula " + Quoted(settings.Function)
                        + "; the picture is drawn with doubles, which do not resolve its pixels")
             << '\n' << std::flush;
+    else if (choice == RendererChoice::DoublesNotBuilt)
+        err << PROGRAM << "note: " << DEEP_ZOOM_NOT_BUILT
+            << "; the picture is drawn with doubles, which do not resolve its pixels\n" << std::flush;
     // A band file holds a PNG image's pieces, whatever its name.
     const PictureFormat format = request.band && !request.format ? PictureFormat::Png : CliPictureFormat(request);
     if (format == PictureFormat::Bitmap) {

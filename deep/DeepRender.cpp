@@ -29,10 +29,21 @@ private:
 
 } // namespace
 
+bool DeepRendererBuilt()
+{
+#ifdef ZENTAVO_HAVE_MPFR
+    return true;
+#else
+    return false;
+#endif
+}
+
 RendererChoice ChooseRenderer(const PictureRequest& request)
 {
     if (!request.deepZoom || DoubleResolves(request))
         return RendererChoice::Doubles;
+    if (!DeepRendererBuilt())
+        return RendererChoice::DoublesNotBuilt;
     return DeepCoversFractal(request.fractal) ? RendererChoice::Deep : RendererChoice::DoublesNotCovered;
 }
 

@@ -9,9 +9,19 @@ enum class RendererChoice {
     Doubles,              // today's renderer draws it: deep zoom off, or above the line
     Deep,                 // the deep renderer draws it
     DoublesNotCovered,    // below the line, but deep zoom does not cover the formula
+    DoublesNotBuilt,      // below the line, but this build has no deep renderer (no MPFR)
 };
 
+// What the window and zentavo-render say, until the next move or once,
+// when deep zoom is on and this build has no deep renderer to go below the
+// line with.
+inline constexpr const char* DEEP_ZOOM_NOT_BUILT = "Deep zoom is not available in this build";
+
 RendererChoice ChooseRenderer(const PictureRequest& request);
+
+// Whether this build has the deep renderer: false where MPFR is missing
+// (the MinGW-w64 build), which draws every picture with doubles.
+bool DeepRendererBuilt();
 
 // Draws the request with the renderer ChooseRenderer names; the counts are
 // Part-exact for Doubles and the deep renderer's otherwise. With smooth on,

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "deep/DecimalText.h"
+#include "deep/DeepRender.h"
 #include "deep/DeepRenderer.h"
 #include "deep/DepthLine.h"
 #include "fractal/FractalSettings.h"
@@ -94,8 +95,11 @@ void CZentavoView::UpdatePaneNotice()
     if (!g_Settings.DeepZoom) {
         if (ShowsPicture(m_Viewport) && !DoubleResolves(m_Viewport, grid))
             m_strPaneNotice = QString::fromLatin1(PANE_DEEPER);
-    } else if (!DoubleResolves(ExactViewport(), grid) && !DeepCoversFractal(m_Fractal)) {
-        m_strPaneNotice = QString::fromLatin1(PANE_NOT_COVERED);
+    } else if (!DoubleResolves(ExactViewport(), grid)) {
+        if (!DeepRendererBuilt())
+            m_strPaneNotice = QString::fromLatin1(DEEP_ZOOM_NOT_BUILT) + QStringLiteral(": drawn with doubles");
+        else if (!DeepCoversFractal(m_Fractal))
+            m_strPaneNotice = QString::fromLatin1(PANE_NOT_COVERED);
     }
 }
 
