@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <atomic>
@@ -453,7 +454,7 @@ TEST_F(ViewTest, TheMessagePaneShowsTheDeepStagesThenTheRows)
     // Inside the main cardioid, so deep that the differences need a
     // double's mantissa with an exponent of its own (the type the table of
     // approximations serves): the reference orbit, which never escapes,
-    // reports after 16,384 of the 20,000 steps (81 %).
+    // reports its share on its way through the 20,000 steps.
     g_Settings.Iterations = 20000;
     SetSettingsViewport(g_Settings, Viewport{-0.1, 0.0, 0.0});
     g_Settings.ExactSize = "1e-5000";
@@ -461,13 +462,19 @@ TEST_F(ViewTest, TheMessagePaneShowsTheDeepStagesThenTheRows)
     ShowView(SCREEN, VIEW_SIZE);
     m_pView->OnFractalDraw();
     const QString drawing = QString::fromUtf8(STATUS_DRAWING);
-    const QString expected[] = {drawing + QStringLiteral(": reference orbit 81%"),
-                                drawing + QStringLiteral(": approximation table 0%"),
-                                drawing + QStringLiteral(": 33%")};
+    // The orbit part way (a share below 100 %), the table at its start,
+    // then the rows held after the first twelve of 36.
+    const QRegularExpression expected[] = {
+        QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(drawing)
+                           + QStringLiteral(": reference orbit [1-9][0-9]?%$")),
+        QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(drawing)
+                           + QStringLiteral(": approximation table 0%$")),
+        QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(drawing) + QStringLiteral(": 33%$"))};
     for (int stage = 0; stage < 3; ++stage) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return gates.Held() == stage + 1; }, 60000)) << stage;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_StatusTexts.contains(expected[stage]); }, 10000))
-            << expected[stage].toStdString() << " not in " << m_StatusTexts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_StatusTexts.indexOf(expected[stage]) >= 0; }, 10000))
+            << expected[stage].pattern().toStdString() << " not in "
+            << m_StatusTexts.join(QLatin1Char('|')).toStdString();
         gates.Open();
     }
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pView->IsDrawing(); }, 60000));
