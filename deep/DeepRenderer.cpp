@@ -340,7 +340,10 @@ private:
         const int first = static_cast<int>(piece % m_Pieces) * PIECE_COLUMNS;
         const int end = std::min(first + PIECE_COLUMNS, m_Picture.columns);
         int* counts = Slot(row);
-        for (int column = first; column < end; ++column)
+        // The stop is looked at between pixels too: a piece of a deep view
+        // at a high limit takes far longer than a stop may wait. A piece
+        // left unfinished is never handed over.
+        for (int column = first; column < end && !Closed(); ++column)
             counts[column] = PixelCount(m_Picture, column, row);
     }
 
@@ -402,6 +405,8 @@ private:
                     if (finished.load() == m_Pieces)
                         break;
             }
+            if (m_bStop.load())
+                return false;
             sink.TakeRow(row, Slot(row), m_Picture.columns);
             {
                 std::lock_guard<std::mutex> lock(m_Mutex);

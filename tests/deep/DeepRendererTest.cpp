@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <limits>
@@ -295,6 +296,43 @@ public:
     };
     std::vector<Entry> stages;
 };
+
+// Says stop at its `limit`-th question, which the deep renderer also asks
+// between the pixels of a piece: the stop falls inside one.
+class CStopAtQuestion : public IRenderObserver {
+public:
+    explicit CStopAtQuestion(int limit) : m_Limit(limit) {}
+    bool ShouldStop() override { return ++m_Questions >= m_Limit; }
+
+private:
+    const int m_Limit;
+    std::atomic<int> m_Questions{0};
+};
+
+TEST(DeepRenderer, HandsOverNoRowThatAStopCutShort)
+{
+    const DeepCase test{"", 0, {"0", "1", "1e-30", 256, 8, 4000}};
+    CFractal fractal;
+    ConfigureKind(fractal, test);
+    PictureRequest request = DeepRequest(fractal, test);
+    request.options.threads = 4;
+    CCountsSink whole(test.view.columns, test.view.rows);
+    CStageLog quiet;
+    ASSERT_EQ(RenderDeep(request, whole, quiet), RenderOutcome::Complete);
+    for (const int limit : {20, 45, 300, 700, 1500}) {
+        for (int repeat = 0; repeat < 4; ++repeat) {
+            CCountsSink cut(test.view.columns, test.view.rows);
+            CStopAtQuestion stop(limit);
+            EXPECT_EQ(RenderDeep(request, cut, stop), RenderOutcome::Stopped) << limit;
+            for (const int row : cut.rowsTaken) {
+                const auto first = static_cast<std::ptrdiff_t>(row) * test.view.columns;
+                EXPECT_TRUE(std::equal(cut.counts.begin() + first, cut.counts.begin() + first + test.view.columns,
+                    whole.counts.begin() + first))
+                    << "row " << row << " after a stop at question " << limit;
+            }
+        }
+    }
+}
 
 // Under an infinite bound no orbit escapes, and every difference grows
 // until a double cannot hold it: each such pixel is drawn again in FloatExp
