@@ -51,6 +51,10 @@ const CommandInfo COMMANDS[] = {
         .prompt = "Save the active document", .tooltip = "Save", .viewHandler = &V::OnFileSave},
     {COMMAND(ID_APP_EXIT), .menu = M::File, .bSeparatorBefore = true, .words = "E&xit",
         .prompt = "Quit the application; prompts to save documents", .tooltip = "Exit"},
+    // After Exit, beside the first commands: pictures larger than the screen.
+    {COMMAND(ID_FILE_EXPORTPOSTER), .menu = M::File, .bSeparatorBefore = true, .words = "Export &Poster...",
+        .prompt = "Draw the view as a picture of its own size into a file, in the background",
+        .tooltip = "Export Poster", .viewHandler = &V::OnFileExportposter},
     {COMMAND(ID_VIEW_TOOLBAR), .menu = M::View, .words = "&Toolbar", .prompt = "Show or hide the toolbar",
         .tooltip = "Toggle ToolBar"},
     {COMMAND(ID_VIEW_STATUS_BAR), .menu = M::View, .words = "&Status Bar", .prompt = "Show or hide the status bar",

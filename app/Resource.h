@@ -30,6 +30,9 @@ enum : int {
     // The colours beyond the multiplier, well clear of the ids above.
     ID_SETTINGS_COLOURS = 32800,
     ID_SETTINGS_CYCLECOLOURS = 32801,
+    // The File menu's exports, well apart from the ids above.
+    ID_FILE_EXPORTPOSTER = 32810,
+    ID_FILE_EXPORTVIDEO = 32811,
 
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,

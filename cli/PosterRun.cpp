@@ -8,7 +8,7 @@
 #include <optional>
 #include <system_error>
 
-#include "cli/PictureSink.h"
+#include "poster/PictureSink.h"
 #include "render/Recolour.h"
 #include "deep/DeepRender.h"
 #include "picture/PosterPngStream.h"

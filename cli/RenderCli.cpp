@@ -14,7 +14,7 @@
 
 #include "cli/ArgumentBytes.h"
 #include "cli/CliOptions.h"
-#include "cli/PictureSink.h"
+#include "poster/PictureSink.h"
 #include "cli/PosterRun.h"
 #include "cli/ReadOnlyProfile.h"
 #include "cli/RenderProgress.h"

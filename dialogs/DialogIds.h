@@ -26,6 +26,7 @@ enum {
     IDD_BROWSE = 134,
     IDD_LOCATION = 135,
     IDD_COLOURS = 136,
+    IDD_EXPORTPOSTER = 140,
 };
 
 // Settings dialog.
@@ -89,4 +90,16 @@ enum {
     IDC_SMOOTH = 1058,
     IDC_INTERIOR = 1059,
     IDC_SUPERSAMPLE = 1060,
+};
+
+// Export Poster dialog.
+enum {
+    IDC_POSTER_WIDTH = 1100,
+    IDC_POSTER_HEIGHT = 1101,
+    IDC_POSTER_STRETCHED = 1102,
+    IDC_POSTER_SQUARE = 1103,
+    IDC_POSTER_PNG = 1104,
+    IDC_POSTER_BITMAP = 1105,
+    IDC_POSTER_FILE = 1106,
+    IDC_POSTER_BROWSE = 1107,
 };

@@ -24,6 +24,7 @@
 #include "render/PictureRequest.h"
 #include "render/ColourSettings.h"
 #include "render/ViewText.h"
+#include "view/ExportPosterRun.h"
 #include "view/HiddenCursor.h"
 #include "view/SaveDialog.h"
 

@@ -31,6 +31,7 @@
 #include "view/PointerGesture.h"
 #include "viewport/ViewportHistory.h"
 
+class CPosterExportRun;
 class IProfile;
 class QMouseEvent;
 class QKeyEvent;
@@ -163,6 +164,13 @@ public:
     // Picks the Colours dialog's palette file in place of the file dialog
     // (tests); empty for the file dialog.
     void SetPaletteFileChooser(std::function<QString(QWidget*)> chooser) { m_PaletteFileChooser = std::move(chooser); }
+    // The Export Poster dialog, then the poster of the current view drawn
+    // into its file off the user-interface thread, with its progress and a
+    // Cancel in a window of its own; the pixel shape chosen is the
+    // setting's. One export at a time.
+    void OnFileExportposter();
+    // The export under way or last ended, none before the first.
+    CPosterExportRun* PosterExportRun() const { return m_pPosterExport.get(); }
     // Escape over the view: disarms Zoom In, Zoom Out and Acquire Point.
     void OnCancelMode();
     // Escape over the view while a picture is drawn off the user-interface
@@ -255,6 +263,12 @@ private:
     double CycleNow() const;
 
     IProfile& m_Profile;
+    std::unique_ptr<CPosterExportRun> m_pPosterExport;
+    // The last poster's choices, offered again by the next.
+    int m_nLastPosterWidth = 0;
+    int m_nLastPosterHeight = 0;
+    int m_nLastPosterFormat = 0;
+    std::string m_strLastPosterFile;
     StatusTextHandler m_StatusTextHandler;
     QString m_strStatusText;
     std::optional<ScreenMetrics> m_FixedMetrics;

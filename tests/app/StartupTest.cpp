@@ -280,7 +280,8 @@ TEST_F(AppTest, MenusHoldTheirItemsInOrder)
     ASSERT_EQ(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("F&ractal"),
                           QStringLiteral("&Settings"), QStringLiteral("&Help")}));
     const QStringList expected[] = {
-        {QStringLiteral("&Save\tCtrl+S"), QStringLiteral("-"), QStringLiteral("E&xit")},
+        {QStringLiteral("&Save\tCtrl+S"), QStringLiteral("-"), QStringLiteral("E&xit"), QStringLiteral("-"),
+            QStringLiteral("Export &Poster...")},
         {QStringLiteral("&Toolbar"), QStringLiteral("&Status Bar")},
         {QStringLiteral("Settin&gs\tCtrl+G"), QStringLiteral("-"), QStringLiteral("&Draw\tCtrl+F1"),
             QStringLiteral("&Redraw\tCtrl+F2"), QStringLiteral("-"), QStringLiteral("Zoom &In\tCtrl +"),

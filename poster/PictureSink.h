@@ -1,4 +1,4 @@
-// Where zentavo-render draws: the picture written into its file as the
+// Where a poster is drawn: the picture written into its file as the
 // rows come, so that the process holds a band of rows, never the picture
 // (PictureStream.h).
 #pragma once

@@ -1,4 +1,4 @@
-#include "cli/PictureSink.h"
+#include "poster/PictureSink.h"
 
 #include <bit>
 #include <cstring>
