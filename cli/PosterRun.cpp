@@ -55,8 +55,12 @@ PieceFileHead HeadOf(const PosterJob& job)
     return head;
 }
 
-// Draws pieces first to end - 1 through `stream`.
-bool DrawPieces(const PosterJob& job, CPosterPngStream& stream, int first, int end)
+constexpr const char* REFUSED = "The renderer cannot draw this view (its iteration limit, or exact texts that ask "
+                                 "for more precision than deep zoom takes); nothing was written.";
+
+// Draws pieces first to end - 1 through `stream`; *bRefused when the
+// renderer would not draw them.
+bool DrawPieces(const PosterJob& job, CPosterPngStream& stream, int first, int end, bool* bRefused)
 {
     const PictureGrid& grid = job.picture->grid;
     const long long pieceRows = PngPieceRows(grid.columns);
@@ -72,10 +76,16 @@ bool DrawPieces(const PosterJob& job, CPosterPngStream& stream, int first, int e
         const int factor = job.supersample;
         band.grid = GridRows(job.samples, firstRow * factor, (endRow - firstRow) * factor);
         CSupersamplingSink samples(band.color, band.grid.columns, band.grid.rows, factor, sink);
-        RenderAnyDepth(band, samples, *job.observer);
+        if (RenderAnyDepth(band, samples, *job.observer) == RenderOutcome::Refused) {
+            *bRefused = true;
+            return false;
+        }
     } else {
         band.grid = GridRows(grid, firstRow, endRow - firstRow);
-        RenderAnyDepth(band, sink, *job.observer);
+        if (RenderAnyDepth(band, sink, *job.observer) == RenderOutcome::Refused) {
+            *bRefused = true;
+            return false;
+        }
     }
     return stream.Finish();
 }
@@ -188,8 +198,9 @@ std::string RunKeptPoster(const PosterJob& job, const std::string& target)
         int end = k + 1;
         while (end < pieces && !kept[static_cast<std::size_t>(end)])
             ++end;
-        if (!DrawPieces(job, stream, k, end))
-            return failure.Or("The picture could not be written.");
+        bool bRefused = false;
+        if (!DrawPieces(job, stream, k, end, &bRefused))
+            return bRefused ? REFUSED : failure.Or("The picture could not be written.");
         k = end;
     }
     if (!png.Finish() || !file.Commit())
@@ -218,8 +229,9 @@ std::string RunBand(const PosterJob& job, int band, int bands, const std::string
         return failure.Or("cannot write " + target);
     CPosterPngStream stream(writer, failure.Report(), {job.level, job.threads});
     // A band of more bands than pieces may hold none.
-    if (first < end && !DrawPieces(job, stream, first, end))
-        return failure.Or("The band could not be written.");
+    bool bRefused = false;
+    if (first < end && !DrawPieces(job, stream, first, end, &bRefused))
+        return bRefused ? REFUSED : failure.Or("The band could not be written.");
     if (!writer.Finish() || !file.Commit())
         return failure.Or("The band could not be written to " + target + ".");
     return {};

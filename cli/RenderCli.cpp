@@ -560,13 +560,10 @@ static int RunCliSteps(const QStringList& args, std::ostream& out, std::ostream&
     // A poster's PNG image under a chosen name is kept piece by piece until
     // it is complete, so that a run started again goes on where one killed
     // stopped; a band goes into a band file. Both draw bands of rows cut
-    // from the grid, which the double renderer draws; a deep zoom's picture
-    // is drawn whole.
-    if (request.band && choice == RendererChoice::Deep)
-        return Fail(err, CLI_BAD_USAGE, "--band draws bands of pictures of doubles; this view needs deep zoom.");
-    if (poster && format == PictureFormat::Png && !bAutomatic && choice != RendererChoice::Deep) {
-        const std::vector<PngText> posterTexts =
-            PictureTexts(FormatViewText(settings, viewport, screen, poster));
+    // from the grid, which either renderer draws as it draws them in the
+    // whole (the deep one over the whole's exact view and table).
+    if (poster && format == PictureFormat::Png && !bAutomatic) {
+        const std::vector<PngText> posterTexts = PictureTexts(FormatViewText(settings, viewport, screen, poster));
         std::string problem;
         PosterJob job;
         job.head = PngHeadBytes(extent.columns, extent.rows, posterTexts, &problem);

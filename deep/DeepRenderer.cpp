@@ -77,19 +77,23 @@ struct PixelLayout {
     long long splitX = 1;   // 2S split into this many column steps
     long long splitY = 1;
     long long spanX = 1;    // X - S * spanX / splitX is column 0
+    long long firstRow = 0; // of the whole picture's rows 0 to splitY - 1
 };
 
 PixelLayout LayoutOfGrid(const PictureGrid& grid)
 {
     PixelLayout layout;
+    // A band of a poster's rows (GridRows) lies where it lies in the whole.
+    const long long whole = grid.wholeRows > 0 ? grid.wholeRows : grid.rows;
     layout.columns = grid.columns;
     layout.rows = grid.rows;
     layout.splitX = grid.columns;
-    layout.splitY = grid.rows;
+    layout.splitY = whole;
     layout.spanX = grid.columns;
+    layout.firstRow = grid.wholeRows > 0 ? grid.firstRow : 0;
     // A poster of square pixels has its rows' step across as well.
-    if (grid.steps == GridSteps::Multiplied && grid.columns != grid.rows && grid.dx == grid.dy && grid.dx > 0.0) {
-        layout.splitX = grid.rows;
+    if (grid.steps == GridSteps::Multiplied && grid.columns != whole && grid.dx == grid.dy && grid.dx > 0.0) {
+        layout.splitX = whole;
         layout.spanX = grid.columns;
     }
     return layout;
@@ -190,7 +194,7 @@ FloatExp ToReal<FloatExp>(mpfr_srcptr value)
 
 template <class Real>
 std::vector<Real> AxisOffsets(mpfr_srcptr size, long long split, long long span, long long count,
-    mpfr_prec_t precision)
+    mpfr_prec_t precision, long long start = 0)
 {
     std::vector<Real> offsets(static_cast<std::size_t>(count));
     Mp step(precision), first(precision), point(precision);
@@ -200,7 +204,7 @@ std::vector<Real> AxisOffsets(mpfr_srcptr size, long long split, long long span,
     mpfr_div_si(first.get(), first.get(), static_cast<long>(split), MPFR_RNDN);
     mpfr_neg(first.get(), first.get(), MPFR_RNDN);
     for (long long k = 0; k < count; ++k) {
-        mpfr_mul_si(point.get(), step.get(), static_cast<long>(k), MPFR_RNDN);
+        mpfr_mul_si(point.get(), step.get(), static_cast<long>(start + k), MPFR_RNDN);
         mpfr_add(point.get(), point.get(), first.get(), MPFR_RNDN);
         offsets[static_cast<std::size_t>(k)] = ToReal<Real>(point.get());
     }
@@ -480,7 +484,7 @@ bool DrawRows(const std::shared_ptr<const References>& references, bool julia, c
     picture.columns = static_cast<int>(layout.columns);
     picture.rows = static_cast<int>(layout.rows);
     picture.xs = AxisOffsets<Real>(size, layout.splitX, layout.spanX, layout.columns, precision);
-    picture.ys = AxisOffsets<Real>(size, layout.splitY, layout.splitY, layout.rows, precision);
+    picture.ys = AxisOffsets<Real>(size, layout.splitY, layout.splitY, layout.rows, precision, layout.firstRow);
     // The tables depend on the picture's largest |dc| (its corners), so
     // they are made for each picture; a few milliseconds beside the orbit.
     std::unique_ptr<TableOf<Real>> startTable;
@@ -489,7 +493,12 @@ bool DrawRows(const std::shared_ptr<const References>& references, bool julia, c
         if (approximation) {
             observer.Stage(RenderStage::Table, 0, 1);
             const FloatExp cornerX = std::max(Abs(FloatExp(picture.xs.front())), Abs(FloatExp(picture.xs.back())));
-            const FloatExp cornerY = std::max(Abs(FloatExp(picture.ys.front())), Abs(FloatExp(picture.ys.back())));
+            // The whole picture's corners, so that a band of it has the
+            // whole's table and its pixels.
+            const Real top = AxisOffsets<Real>(size, layout.splitY, layout.splitY, 1, precision, 0).front();
+            const Real bottom =
+                AxisOffsets<Real>(size, layout.splitY, layout.splitY, 1, precision, layout.splitY - 1).front();
+            const FloatExp cornerY = std::max(Abs(FloatExp(top)), Abs(FloatExp(bottom)));
             const FloatExp maxDeltaC = julia ? FloatExp(0.0) : Sqrt(cornerX * cornerX + cornerY * cornerY);
             // A long double table from the orbit in long double, as the
             // pixels step against it.

@@ -106,6 +106,7 @@ PictureGrid GridRows(const PictureGrid& grid, int first, int count)
 {
     PictureGrid band = grid;
     band.firstRow = grid.firstRow + first;
+    band.wholeRows = grid.wholeRows > 0 ? grid.wholeRows : grid.rows;
     band.rows = count;
     return band;
 }

@@ -67,6 +67,9 @@ struct PictureGrid {
     // GridCoordinate(top, dy, firstRow + r), as it does in the whole grid,
     // so that a band of rows drawn alone has the same points. 0 otherwise.
     long long firstRow = 0;
+    // Of such a grid, the rows of the whole, which the deep renderer spreads
+    // its exact view over; 0 otherwise (the grid's own).
+    long long wholeRows = 0;
 };
 
 // The k-th coordinate of a Multiplied axis.

@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 
 #include <csignal>
@@ -137,6 +139,49 @@ TEST_F(PosterResumeTest, BandsJoinedInAnyOrderAreTheFileOfOneRun)
         EXPECT_TRUE(Bytes(joined) == Bytes(Out("whole.png")));
         EXPECT_EQ(PngCheckProblem(joined.toStdString()), "");
     }
+}
+
+// Below the double's resolution the deep renderer draws each band over the
+// whole picture's exact view and approximation table: the bands, the kept
+// run and the picture drawn whole through one stream are the same file.
+TEST_F(PosterResumeTest, ADeepViewInBandsJoinsToTheFileOfOneRun)
+{
+    // 600 columns give pieces of 582 rows: four, the last short.
+    // Beside a small copy of the set on the needle, deeper than a double
+    // resolves across 600 columns.
+    const QStringList poster{"--no-profile", "--deep", "on", "--x", "-1.99999999913827011875827476290869498",
+                             "--y", "0", "--size", "1e-17", "--iterations", "1500", "--width", "600",
+                             "--height", "1800"};
+    const ChildRun whole = Render(poster + QStringList{"--format", "png", "--folder", Out()});
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    const QString streamed = whole.out.trimmed();
+    const QByteArray expected = Bytes(streamed);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(PngCheckProblem(streamed.toStdString()), "");
+    // Deep enough that the doubles would not tell the pixels apart.
+    const QImage image = QImage::fromData(expected);
+    EXPECT_TRUE(image.text(QStringLiteral("Zentavo")).contains(QStringLiteral("ExactX=-1.99999999913827011875827476290869498")))
+        << image.text(QStringLiteral("Zentavo")).toStdString();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 20);
+
+    const ChildRun kept = Render(poster + QStringList{"--output", Out("kept.png")});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err.toStdString();
+    EXPECT_TRUE(Bytes(Out("kept.png")) == expected);
+
+    QStringList files;
+    for (int k = 0; k < 3; ++k) {
+        const QString file = Out(QStringLiteral("deep%1of3").arg(k));
+        const ChildRun run = Render(poster + QStringList{"--band", QStringLiteral("%1/3").arg(k), "--output", file});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        files += file;
+    }
+    const ChildRun join = Render(QStringList{"--join"} + files + QStringList{"--output", Out("joined.png")});
+    ASSERT_EQ(join.exitCode, 0) << join.err.toStdString();
+    EXPECT_TRUE(Bytes(Out("joined.png")) == expected);
 }
 
 TEST_F(PosterResumeTest, BandsThatDoNotMakeOnePictureAreToldAndNothingIsWritten)
