@@ -6,7 +6,10 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "poster/PictureSink.h"
 #include "render/Recolour.h"
@@ -90,31 +93,48 @@ bool DrawPieces(const PosterJob& job, CPosterPngStream& stream, int first, int e
     return stream.Finish();
 }
 
-std::string PiecePath(const std::string& folder, int index)
+// Finished pieces are kept this many to a file, each file flushed to the
+// disk once: a killed run draws at most this many again, and a poster of
+// thousands of pieces does not wait for a flush after each.
+constexpr std::size_t KEPT_BATCH = 8;
+
+// The file of the kept pieces from `first` on.
+std::string BatchPath(const std::string& folder, int first)
 {
-    return folder + "/piece-" + std::to_string(index);
+    return folder + "/pieces-" + std::to_string(first);
 }
 
-// The pieces of the picture kept in `folder`, read whole and checked;
-// anything else there is removed.
-std::optional<PngPiece> KeptPiece(const std::string& path, const PieceFileHead& want, int index)
+// The pieces of a kept batch of this picture, from `first` on, one after
+// the other, read whole and checked; none when any of it is not so.
+std::optional<std::vector<std::pair<int, PngPiece>>> KeptBatch(const std::string& path, const PieceFileHead& want,
+                                                               int first)
 {
     std::string error;
     CPieceFileReader reader(FileSource(path, &error));
     if (!error.empty())
         return std::nullopt;
     PieceFileHead head;
-    int at = -1;
-    PngPiece piece;
-    bool bEnd = false;
     if (!reader.ReadHead(&head, &error) || head.bBand || head.digest != want.digest || head.width != want.width
-        || head.height != want.height || head.level != want.level || !reader.ReadPiece(&at, &piece, &bEnd, &error)
-        || at != index)
+        || head.height != want.height || head.level != want.level)
         return std::nullopt;
-    return piece;
+    std::vector<std::pair<int, PngPiece>> batch;
+    while (true) {
+        int at = -1;
+        PngPiece piece;
+        bool bEnd = false;
+        if (!reader.ReadPiece(&at, &piece, &bEnd, &error)) {
+            if (!bEnd || batch.empty())
+                return std::nullopt;
+            return batch;
+        }
+        if (at != first + static_cast<int>(batch.size()))
+            return std::nullopt;
+        batch.emplace_back(at, std::move(piece));
+    }
 }
 
-// Hands each finished piece to the PNG image after keeping it.
+// Hands each finished piece to the PNG image, and keeps the pieces a batch
+// at a time (Flush at the end of each run of pieces drawn).
 class CKeepingSink : public IPieceSink {
 public:
     CKeepingSink(IPieceSink& png, std::string folder, PieceFileHead head, BitmapReport report)
@@ -123,7 +143,16 @@ public:
     }
     bool TakePiece(int index, const PngPiece& piece) override
     {
-        return WriteKeptPiece(PiecePath(m_Folder, index), m_Head, index, piece, m_Report) && m_Png.TakePiece(index, piece);
+        m_Batch.emplace_back(index, piece);
+        return m_Png.TakePiece(index, piece) && (m_Batch.size() < KEPT_BATCH || Flush());
+    }
+    bool Flush()
+    {
+        if (m_Batch.empty())
+            return true;
+        const bool bKept = WriteKeptPieces(BatchPath(m_Folder, m_Batch.front().first), m_Head, m_Batch, m_Report);
+        m_Batch.clear();
+        return bKept;
     }
 
 private:
@@ -131,6 +160,7 @@ private:
     std::string m_Folder;
     PieceFileHead m_Head;
     BitmapReport m_Report;
+    std::vector<std::pair<int, PngPiece>> m_Batch;
 };
 
 } // namespace
@@ -162,20 +192,36 @@ std::string RunKeptPoster(const PosterJob& job, const std::string& target)
         }
     } emptyFolderGoes{folder};
 
-    // The pieces finished for this picture: a kept piece is checked whole
-    // when its turn comes; anything else in the folder goes now.
+    // The batches finished for this picture, each checked whole now and
+    // read again when its turn comes; anything else in the folder goes, and
+    // so does a batch that overlaps one taken before it.
+    std::map<int, std::string> batches;  // by the first piece
     std::vector<bool> kept(static_cast<std::size_t>(pieces), false);
+    std::map<int, fs::path> found;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        int index = -1;
-        if (name.rfind("piece-", 0) == 0 && name.size() > 6 && name.size() < 17
-            && name.find_first_not_of("0123456789", 6) == std::string::npos)
-            index = static_cast<int>(std::stoll(name.substr(6)));
-        if (index >= 0 && index < pieces && PiecePath(folder, index) == entry.path().string()
-            && KeptPiece(entry.path().string(), head, index))
-            kept[static_cast<std::size_t>(index)] = true;
-        else
-            fs::remove_all(entry.path(), error);
+        int first = -1;
+        if (name.rfind("pieces-", 0) == 0 && name.size() > 7 && name.size() < 18
+            && name.find_first_not_of("0123456789", 7) == std::string::npos)
+            first = static_cast<int>(std::stoll(name.substr(7)));
+        if (first >= 0 && first < pieces && BatchPath(folder, first) == entry.path().string()
+            && found.emplace(first, entry.path()).second)
+            continue;
+        fs::remove_all(entry.path(), error);
+    }
+    for (const auto& [first, path] : found) {
+        const auto batch = KeptBatch(path.string(), head, first);
+        bool bFree = batch.has_value();
+        if (batch)
+            for (const auto& piece : *batch)
+                bFree = bFree && piece.first < pieces && !kept[static_cast<std::size_t>(piece.first)];
+        if (!bFree) {
+            fs::remove(path, error);
+            continue;
+        }
+        for (const auto& piece : *batch)
+            kept[static_cast<std::size_t>(piece.first)] = true;
+        batches.emplace(first, path.string());
     }
 
     Failure failure;
@@ -189,17 +235,21 @@ std::string RunKeptPoster(const PosterJob& job, const std::string& target)
     CPosterPngStream stream(keeping, failure.Report(), {job.level, job.threads});
     for (int k = 0; k < pieces;) {
         if (kept[static_cast<std::size_t>(k)]) {
-            std::optional<PngPiece> piece = KeptPiece(PiecePath(folder, k), head, k);
-            if (!piece || !png.TakePiece(k, *piece))
-                return failure.Or("the kept piece " + PiecePath(folder, k) + " could not be read again");
-            ++k;
+            const std::string& path = batches.at(k);
+            const auto batch = KeptBatch(path, head, k);
+            if (!batch)
+                return failure.Or("the kept pieces " + path + " could not be read again");
+            for (const auto& [index, piece] : *batch)
+                if (!png.TakePiece(index, piece))
+                    return failure.Or("cannot write " + target);
+            k += static_cast<int>(batch->size());
             continue;
         }
         int end = k + 1;
         while (end < pieces && !kept[static_cast<std::size_t>(end)])
             ++end;
         bool bRefused = false;
-        if (!DrawPieces(job, stream, k, end, &bRefused))
+        if (!DrawPieces(job, stream, k, end, &bRefused) || !keeping.Flush())
             return bRefused ? REFUSED : failure.Or("The picture could not be written.");
         k = end;
     }

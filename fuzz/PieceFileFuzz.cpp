@@ -1,4 +1,4 @@
-// The reader of band files and kept pieces on any bytes: a head and the
+// The reader of band files and kept batches of pieces on any bytes: a head and the
 // pieces it finds, each checked whole, or one line saying what is wrong,
 // never a crash, a hang or an allocation the bytes do not pay for.
 #include <cstddef>
@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         if (!reader.ReadPiece(&index, &piece, &bEnd, &error)) {
             FUZZ_CHECK(bEnd == error.empty());
             FUZZ_CHECK(error.find('\n') == std::string::npos);
-            FUZZ_CHECK(!bEnd || head.bBand);
             break;
         }
         FUZZ_CHECK(index >= 0 && index < pieces);

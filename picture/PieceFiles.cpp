@@ -162,8 +162,8 @@ bool CBandFileWriter::Finish()
     return Write(end);
 }
 
-bool WriteKeptPiece(const std::string& path, const PieceFileHead& head, int index, const PngPiece& piece,
-                    const BitmapReport& report)
+bool WriteKeptPieces(const std::string& path, const PieceFileHead& head,
+                     const std::vector<std::pair<int, PngPiece>>& pieces, const BitmapReport& report)
 {
     PieceFileHead kept = head;
     kept.bBand = false;
@@ -171,11 +171,19 @@ bool WriteKeptPiece(const std::string& path, const PieceFileHead& head, int inde
     CWholeFile file;
     if (!file.Begin(path, ExistingFile::Replace, report))
         return false;
-    std::vector<uint8_t> bytes = FileHead(kept);
-    const std::vector<uint8_t> record = PieceRecord(index, piece);
-    bytes.insert(bytes.end(), record.begin(), record.end());
-    return file.Append(bytes.data(), bytes.size()) && file.Append(piece.deflated.data(), piece.deflated.size())
-        && file.Commit();
+    const std::vector<uint8_t> bytes = FileHead(kept);
+    if (!file.Append(bytes.data(), bytes.size()))
+        return false;
+    for (const auto& [index, piece] : pieces) {
+        const std::vector<uint8_t> record = PieceRecord(index, piece);
+        if (!file.Append(record.data(), record.size()) || !file.Append(piece.deflated.data(), piece.deflated.size()))
+            return false;
+    }
+    std::vector<uint8_t> end;
+    for (const char c : {'B', 'E', 'N', 'D'})
+        end.push_back(static_cast<uint8_t>(c));
+    Put32(end, static_cast<uint32_t>(pieces.size()));
+    return file.Append(end.data(), end.size()) && file.Commit();
 }
 
 bool CPieceFileReader::Bytes(uint8_t* to, std::size_t size, std::string* error)
@@ -242,7 +250,7 @@ bool CPieceFileReader::ReadPiece(int* index, PngPiece* piece, bool* bEnd, std::s
     uint8_t tag[4];
     if (!Bytes(tag, 4, error))
         return false;
-    if (m_Head.bBand && std::memcmp(tag, "BEND", 4) == 0) {
+    if (std::memcmp(tag, "BEND", 4) == 0) {
         uint8_t count[4];
         if (!Bytes(count, 4, error))
             return false;

@@ -1,7 +1,7 @@
 // The pieces of a poster kept in files of their own: a band file (the
 // pieces of one band of the picture, with the picture's head, for a join
-// on another machine) and a kept piece (one finished piece beside the
-// target, for a run that is killed and started again). Each says which
+// on another machine) and a kept batch (finished pieces beside the target,
+// one after the other, for a run that is killed and started again). Each says which
 // picture it belongs to by a digest its writer makes, and each piece
 // carries its lengths, its Adler-32 and a CRC of its bytes; a reader
 // checks all of it, and inflates the piece to prove its Adler-32, before a
@@ -10,10 +10,10 @@
 // All numbers little-endian. A file begins with its magic (8 bytes), the
 // digest (32), width, height and level (u32 each). A band file goes on with
 // the band's number and the number of bands, the head's length (u32) and
-// the head (PngHeadBytes), then its pieces; a kept piece with the one
-// piece. A piece: "PIEC", its index (u32), its filtered bytes (u64), its
-// Adler-32 (u32), its deflated bytes (u64), their CRC-32 (u32), the bytes.
-// A band file ends in "BEND" and the count of its pieces (u32).
+// the head (PngHeadBytes), then its pieces; a kept batch with its pieces.
+// A piece: "PIEC", its index (u32), its filtered bytes (u64), its Adler-32
+// (u32), its deflated bytes (u64), their CRC-32 (u32), the bytes. Both end
+// in "BEND" and the count of their pieces (u32).
 #pragma once
 
 #include <array>
@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picture/PngPieces.h"
@@ -62,9 +63,10 @@ private:
     bool m_bFailed = false;
 };
 
-// Writes a kept piece into `path`, whole or not at all.
-bool WriteKeptPiece(const std::string& path, const PieceFileHead& head, int index, const PngPiece& piece,
-                    const BitmapReport& report);
+// Writes kept pieces, each with its index, into `path`: whole or not at
+// all, with one flush to the disk for all of them.
+bool WriteKeptPieces(const std::string& path, const PieceFileHead& head,
+                     const std::vector<std::pair<int, PngPiece>>& pieces, const BitmapReport& report);
 
 // Reads a band file or a kept piece from a source of bytes, which gives
 // exactly `size` bytes or false.
@@ -77,8 +79,8 @@ public:
     bool ReadHead(PieceFileHead* head, std::string* error);
     // The next piece, checked against the head: its index, its length for
     // that index, its CRC, and its bytes inflated to its Adler-32. False
-    // with *error set at a fault; a band file's end gives false with
-    // *bEnd set and no error.
+    // with *error set at a fault; the file's end gives false with *bEnd
+    // set and no error.
     bool ReadPiece(int* index, PngPiece* piece, bool* bEnd, std::string* error);
 
 private:

@@ -101,7 +101,7 @@ TEST_F(PosterResumeTest, PiecesOfAnotherPictureOrDamagedOnesAreThrownAway)
     // A damaged piece and a file no run wrote beside them.
     QByteArray damaged = Bytes(pieces + QStringLiteral("/") + keptOther[0]);
     damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x40);
-    ASSERT_TRUE(Write(pieces + QStringLiteral("/piece-0"), damaged));
+    ASSERT_TRUE(Write(pieces + QStringLiteral("/pieces-0"), damaged));
     ASSERT_TRUE(Write(pieces + QStringLiteral("/notes.txt"), "not a piece"));
 
     // The same grid and level, another digest.
