@@ -32,6 +32,7 @@
 #include "viewport/ViewportHistory.h"
 
 class CPosterExportRun;
+class QDialog;
 class IProfile;
 class QMouseEvent;
 class QKeyEvent;
@@ -171,6 +172,13 @@ public:
     void OnFileExportposter();
     // The export under way or last ended, none before the first.
     CPosterExportRun* PosterExportRun() const { return m_pPosterExport.get(); }
+    // The Export Zoom Video dialog, then the zoom from the current view to
+    // the one it names drawn and encoded off the user-interface thread, as
+    // the poster is; in a build without the video layer, a message says so.
+    void OnFileExportvideo();
+    // The video export under way or last ended (view/ExportVideoRun.h), a
+    // child of the view; none before the first.
+    QDialog* VideoExportRun() const { return m_pVideoExport; }
     // Escape over the view: disarms Zoom In, Zoom Out and Acquire Point.
     void OnCancelMode();
     // Escape over the view while a picture is drawn off the user-interface
@@ -264,6 +272,10 @@ private:
 
     IProfile& m_Profile;
     std::unique_ptr<CPosterExportRun> m_pPosterExport;
+    QDialog* m_pVideoExport = nullptr;
+    int m_nLastVideoWidth = 0;
+    int m_nLastVideoHeight = 0;
+    std::string m_strLastVideoFile;
     // The last poster's choices, offered again by the next.
     int m_nLastPosterWidth = 0;
     int m_nLastPosterHeight = 0;

@@ -281,7 +281,7 @@ TEST_F(AppTest, MenusHoldTheirItemsInOrder)
                           QStringLiteral("&Settings"), QStringLiteral("&Help")}));
     const QStringList expected[] = {
         {QStringLiteral("&Save\tCtrl+S"), QStringLiteral("-"), QStringLiteral("E&xit"), QStringLiteral("-"),
-            QStringLiteral("Export &Poster...")},
+            QStringLiteral("Export &Poster..."), QStringLiteral("Export Zoom &Video...")},
         {QStringLiteral("&Toolbar"), QStringLiteral("&Status Bar")},
         {QStringLiteral("Settin&gs\tCtrl+G"), QStringLiteral("-"), QStringLiteral("&Draw\tCtrl+F1"),
             QStringLiteral("&Redraw\tCtrl+F2"), QStringLiteral("-"), QStringLiteral("Zoom &In\tCtrl +"),
