@@ -125,7 +125,10 @@ BlaTable<Real>::BlaTable(std::span<const std::complex<long double>> reference, F
         ? static_cast<long double>(maxDeltaC.Mantissa())
         : std::ldexp(static_cast<long double>(maxDeltaC.Mantissa()),
               static_cast<int>(std::clamp<std::int64_t>(maxDeltaC.Exponent(), -20000, 20000)));
-    Build<long double, long double>(reference, wideDeltaC, epsilon);
+    // Some compilers instantiate this body for a double table too, despite
+    // the constraint, where a long double entry has no Keep.
+    if constexpr (std::is_same_v<Real, long double>)
+        Build<long double, long double>(reference, wideDeltaC, epsilon);
 }
 
 template <class Real>
